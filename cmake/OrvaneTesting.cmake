@@ -1,0 +1,40 @@
+# Test helpers shared by every tests/<subsystem>/ folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# The private MariaDB server of one test run (tests/fixtures/mariadb.sh). Its socket must stay
+# under the 107 characters a Unix socket path may have, so a deep build tree falls back to /tmp.
+set(ORVANE_DB_DIR ${CMAKE_BINARY_DIR}/mariadb)
+set(ORVANE_DB_SOCKET ${ORVANE_DB_DIR}/mysqld.sock)
+string(LENGTH "${ORVANE_DB_SOCKET}" _sock_len)
+if(_sock_len GREATER 100)
+    string(MD5 _build_hash "${CMAKE_BINARY_DIR}")
+    string(SUBSTRING "${_build_hash}" 0 12 _build_hash)
+    set(ORVANE_DB_SOCKET /tmp/orvane-${_build_hash}.sock)
+endif()
+# A port of its own per build tree, so two checkouts can test side by side.
+string(MD5 _port_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_port_hash}" 0 4 _port_hex)
+math(EXPR ORVANE_DB_PORT "20000 + (0x${_port_hex} % 20000)")
+
+# orvane_add_gtest(NAME SOURCES files... [LIBS libs...] [DATABASE])
+# The tests learn the source and build folders (and the test server's port) as compile
+# definitions. DATABASE: the tests run against the private server, and MYSQL_UNIX_PORT sends the
+# programs' own connections to "localhost" there.
+function(orvane_add_gtest name)
+    cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        ORVANE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        ORVANE_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        ORVANE_TEST_DB_SOCKET="${ORVANE_DB_SOCKET}"
+        ORVANE_TEST_DB_PORT=${ORVANE_DB_PORT})
+    set(props "")
+    if(T_DATABASE)
+        # gtest_discover_tests passes a property one value at a time: one variable only.
+        set(props ENVIRONMENT "MYSQL_UNIX_PORT=${ORVANE_DB_SOCKET}" FIXTURES_REQUIRED mariadb)
+    endif()
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,23 @@
+#include "common/message_box.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+MessageBoxHandler& CurrentHandler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+}  // namespace
+
+void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+    if (const MessageBoxHandler& handler = CurrentHandler()) {
+        handler({text, caption, icon});
+    } else {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return std::exchange(CurrentHandler(), std::move(handler));
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need. Quiet when all of them are there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config clang-format
+    clang libclang-rt-14-dev          # the fuzz targets (libFuzzer with sanitizers)
+    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libgl-dev            # the window programs and their tests
+    libmariadb-dev mariadb-server     # the client library and the private test server
+    liblnk-utils                      # lnkinfo reads our shortcut files back in the tests
+    ffmpeg                            # a real RealMedia producer for the reader's tests
+    valgrind                          # the plug-ins' memory check
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,159 @@
+// How the profile-string functions behave, case by case, as the programs rely on them.
+#include "platform/profile_string.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <string>
+
+#include "support/temp_dir.h"
+
+using namespace std::string_literals;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+std::string Get(const std::string& section, const std::string& key, const std::string& file,
+                const std::string& def = "") {
+    std::array<char, 255> buf{};
+    const auto n = platform::GetPrivateProfileString(section, key, def, buf.data(), buf.size(), file);
+    EXPECT_EQ(n, std::string(buf.data()).size());
+    return buf.data();
+}
+
+struct ReadCase {
+    const char* name;
+    const char* content;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, ReadsTheValueAsThePlatformDoes) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    WriteFile(file, GetParam().content);
+    EXPECT_EQ(Get(GetParam().section, GetParam().key, file, ""), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    ::testing::Values(
+        ReadCase{"plain", "[System]\nbasedir=C:\\Content\n", "System", "basedir", "C:\\Content"},
+        ReadCase{"crlf", "[System]\r\nbasedir=C:\\Content\r\n", "System", "basedir", "C:\\Content"},
+        ReadCase{"section_case", "[SYSTEM]\nbasedir=x\n", "System", "basedir", "x"},
+        ReadCase{"key_case", "[System]\nBaseDir=x\n", "System", "basedir", "x"},
+        ReadCase{"blanks", "[ System ]\n  basedir  =  x y  \n", "System", "basedir", "x y"},
+        ReadCase{"quoted", "[System]\nk=\"a b\"\n", "System", "k", "a b"},
+        ReadCase{"missing_key", "[System]\nother=1\n", "System", "basedir", ""},
+        ReadCase{"missing_section", "[Other]\nbasedir=1\n", "System", "basedir", ""},
+        ReadCase{"key_in_other_section", "[Other]\nk=1\n[System]\nj=2\n", "System", "k", ""},
+        ReadCase{"comment_is_no_key", "[System]\n;basedir=old\n", "System", ";basedir", ""},
+        ReadCase{"first_of_two", "[System]\nk=1\nk=2\n", "System", "k", "1"},
+        ReadCase{"value_with_equals", "[System]\nk=a=b\n", "System", "k", "a=b"},
+        ReadCase{"no_final_line_end", "[System]\nk=last", "System", "k", "last"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileRead, MissingFileGivesTheDefault) {
+    TempDir dir;
+    EXPECT_EQ(Get("System", "k", dir / "none.conf", "def"), "def");
+}
+
+TEST(ProfileRead, LongValueIsCutToTheBuffer) {
+    TempDir dir;
+    const std::string file = dir / "f.ini";
+    WriteFile(file, "[S]\nk=" + std::string(300, 'v') + "\n");
+    std::array<char, 255> buf{};
+    EXPECT_EQ(platform::GetPrivateProfileString("S", "k", "", buf.data(), buf.size(), file), 254u);
+    EXPECT_EQ(std::string(buf.data()), std::string(254, 'v'));
+}
+
+struct WriteCase {
+    const char* name;
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOneLineAndKeepsTheRest) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    WriteFile(file, GetParam().before);
+    ASSERT_TRUE(platform::WritePrivateProfileString(GetParam().section, GetParam().key,
+                                                    GetParam().value, file));
+    EXPECT_EQ(ReadFile(file), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrite,
+    ::testing::Values(
+        WriteCase{"replace_in_place", "; top\n[System]\na=1\nk = old \nb=2\n", "System", "k", "new",
+                  "; top\n[System]\na=1\nk=new\nb=2\n"},
+        WriteCase{"replace_other_case", "[SYSTEM]\nK=old\n", "System", "k", "new",
+                  "[SYSTEM]\nk=new\n"},
+        WriteCase{"add_to_section_before_blank", "[A]\nx=1\n\n[B]\ny=2\n", "A", "k", "v",
+                  "[A]\nx=1\nk=v\n\n[B]\ny=2\n"},
+        WriteCase{"add_to_last_section", "[A]\nx=1\n", "A", "k", "v", "[A]\nx=1\nk=v\n"},
+        WriteCase{"add_section_at_end", "[A]\nx=1\n", "System", "basedir", "C:\\c",
+                  "[A]\nx=1\n[System]\nbasedir=C:\\c\n"},
+        WriteCase{"keeps_crlf", "[A]\r\nx=1\r\n", "A", "x", "2", "[A]\r\nx=2\r\n"},
+        WriteCase{"crlf_new_section", "[A]\r\nx=1\r\n", "B", "k", "v",
+                  "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        WriteCase{"unterminated_last_line", "[A]\nx=1", "A", "k", "v", "[A]\nx=1\nk=v\n"},
+        WriteCase{"comment_not_replaced", "[A]\n;k=old\n", "A", "k", "v", "[A]\n;k=old\nk=v\n"},
+        WriteCase{"empty_value", "[A]\nk=old\n", "A", "k", "", "[A]\nk=\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileWrite, CreatesAMissingFile) {
+    TempDir dir;
+    const std::string file = dir / "new.conf";
+    ASSERT_TRUE(platform::WritePrivateProfileString("System", "k", "v", file));
+    EXPECT_EQ(ReadFile(file), "[System]\r\nk=v\r\n");
+}
+
+TEST(ProfileWrite, FailsInAMissingFolder) {
+    TempDir dir;
+    EXPECT_FALSE(platform::WritePrivateProfileString("S", "k", "v", dir / "nofolder/f.ini"));
+}
+
+TEST(ProfileWrite, FailsOnAReadOnlyFileEvenForRoot) {
+    TempDir dir;
+    const std::string file = dir / "ro.ini";
+    WriteFile(file, "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(platform::WritePrivateProfileString("S", "k", "2", file));
+    EXPECT_EQ(ReadFile(file), "[S]\nk=1\n");
+}
+
+TEST(ProfileSection, GivesTheLinesEachEndedByNul) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    WriteFile(file, "[MIME-types]\r\n.rm = audio/x-pn-realaudio\r\n; note\r\n\r\n.mp3=audio/mpeg\r\n"
+                    "[ICON-types]\r\n.rm=real.gif\r\n");
+    std::array<char, 256> buf{};
+    const auto n = platform::GetPrivateProfileSection("mime-types", buf.data(), buf.size(), file);
+    const std::string expected = ".rm=audio/x-pn-realaudio\0.mp3=audio/mpeg\0"s;
+    ASSERT_EQ(n, expected.size());
+    EXPECT_EQ(std::string(buf.data(), n), expected);
+    EXPECT_EQ(buf[n], '\0');
+}
+
+TEST(ProfileSection, MissingSectionGivesNothing) {
+    TempDir dir;
+    std::array<char, 16> buf;
+    buf.fill('x');
+    EXPECT_EQ(platform::GetPrivateProfileSection("None", buf.data(), buf.size(), dir / "f"), 0u);
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(buf[1], '\0');
+}
+
+}  // namespace
