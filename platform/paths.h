@@ -1,11 +1,46 @@
 #pragma once
-// Windows paths as the programs spell them, mapped onto the host's file system.
+// Windows paths as the programs spell them, mapped onto the host's file system through the
+// drive table of the machine prefix. "\" and "/" both separate; each component is matched
+// without regard to case against what exists ("Bin" finds "bin"), and components that do not
+// exist yet keep their spelling. Relative paths start at the current folder.
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/error.h"
 
 namespace platform {
 
-// The host path that a Windows path names. A path that begins with "/" is already a host path.
+// The host path that a Windows path names, or an empty path when its drive is not ready
+// (a letter outside the drive table, or a UNC path). A path that begins with "/" is already a
+// host path and is returned unchanged.
 std::filesystem::path HostPath(std::string_view windowsPath);
+
+// The Windows path of a host path: the drive whose folder holds it ("Z:\" for "/"), with "\"
+// separators. A host path outside every drive comes back as it is.
+std::string WindowsPath(const std::filesystem::path& hostPath);
+
+// The drive letters of the machine, lower case, in order ('c', 'z').
+std::vector<char> Drives();
+
+// True when `letter` is in the drive table and its folder exists.
+bool DriveReady(char letter);
+
+// The current folder as a Windows path ("C:\Setup"; a drive's root ends in "\").
+std::string CurrentDirectory();
+
+// Windows-style forms that copy into a caller's buffer: they return the length copied, or,
+// when the text and its NUL do not fit in `size`, the size needed and leave the buffer as it was.
+unsigned long GetCurrentDirectory(unsigned long size, char* buffer);
+unsigned long GetWindowsDirectory(char* buffer, unsigned long size);
+unsigned long GetSystemDirectory(char* buffer, unsigned long size);
+
+// Makes a Windows folder the current folder (of the whole process).
+Error SetCurrentDirectory(const std::string& windowsPath);
+
+// The Windows folder and its System32 folder ("C:\Windows", "C:\Windows\System32").
+std::string WindowsDirectory();
+std::string SystemDirectory();
 
 }  // namespace platform

@@ -1,0 +1,220 @@
+#include "platform/machine.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "platform/profile_string.h"
+#include "platform/registry.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSource = "machine";
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+fs::path HomeDir() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
+        return pw->pw_dir;
+    return fs::temp_directory_path();
+}
+
+fs::path ChosenPrefix() {
+    if (const char* p = std::getenv("ORVANE_PREFIX"); p != nullptr && *p != '\0') {
+        return fs::absolute(p).lexically_normal();
+    }
+    return HomeDir() / ".orvane-machine";
+}
+
+// The host user's name, usable as a folder name.
+std::string DefaultUser() {
+    std::string name;
+    if (const char* u = std::getenv("USER"); u != nullptr)
+        name = u;
+    if (name.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
+            name = pw->pw_name;
+    }
+    std::string clean;
+    for (char c : name) {
+        if (c != '/' && c != '\\' && c != ':' && c != '.')
+            clean += c;
+    }
+    return clean.empty() ? "user" : clean;
+}
+
+fs::path IniOf(const fs::path& prefix) {
+    return prefix / "machine.ini";
+}
+
+// The "key=value" lines of one section of machine.ini.
+std::vector<std::pair<std::string, std::string>> ReadSection(const fs::path& ini,
+                                                             const std::string& section) {
+    std::vector<char> buffer(1 << 16);
+    const std::size_t n =
+        GetPrivateProfileSection(section, buffer.data(), buffer.size(), ini.string());
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (std::size_t pos = 0; pos < n;) {
+        const std::string line(buffer.data() + pos);
+        pos += line.size() + 1;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            lines.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return lines;
+}
+
+std::string ReadKey(const fs::path& ini, const std::string& section, const std::string& key,
+                    const std::string& def) {
+    std::vector<char> buffer(4096);
+    GetPrivateProfileString(section, key, def, buffer.data(), buffer.size(), ini.string());
+    return buffer.data();
+}
+
+// An exclusive lock on the prefix while it is being made, so that two programs starting at
+// once on a new default prefix do not build it over each other.
+class PrefixLock {
+public:
+    explicit PrefixLock(const fs::path& prefix) {
+        fd_ = ::open((prefix / ".machine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~PrefixLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PrefixLock(const PrefixLock&) = delete;
+    PrefixLock& operator=(const PrefixLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+Error WriteIni(const fs::path& ini, const std::string& section, const std::string& key,
+               const std::string& value) {
+    if (!WritePrivateProfileString(section, key, value, ini.string())) {
+        return MakeError(kPermissionDenied, kSource);
+    }
+    return {};
+}
+
+}  // namespace
+
+Error CreateMachine(const fs::path& prefixIn) {
+    const fs::path prefix = fs::absolute(prefixIn).lexically_normal();
+    std::error_code ec;
+    fs::create_directories(prefix, ec);
+    if (ec)
+        return MakeError(kPathNotFound, kSource);
+    PrefixLock lock(prefix);
+
+    const fs::path ini = IniOf(prefix);
+    const bool fresh = !fs::exists(ini);
+    const std::string user = fresh ? DefaultUser() : ReadKey(ini, "Machine", "User", DefaultUser());
+
+    const fs::path c = prefix / "drive_c";
+    const fs::path programs = c / "Documents and Settings" / user / "Start Menu" / "Programs";
+    for (const fs::path& dir :
+         {c / "Windows" / "System32", c / "Program Files", programs, prefix / "registry"}) {
+        fs::create_directories(dir, ec);
+        if (ec)
+            return MakeError(kPathNotFound, kSource);
+    }
+
+    // Our `net` program, linked so that a rebuilt one is the one that runs.
+    const fs::path net = c / "Windows" / "System32" / "net.exe";
+    const fs::path netProgram = ORVANE_NET_PROGRAM;
+    if (fs::is_symlink(net, ec) && fs::read_symlink(net, ec) != netProgram)
+        fs::remove(net, ec);
+    if (!fs::exists(fs::symlink_status(net, ec)))
+        fs::create_symlink(netProgram, net, ec);
+
+    const std::string programsWin =
+        "C:\\Documents and Settings\\" + user + "\\Start Menu\\Programs";
+    if (fresh && detail::SetValueIn(prefix.string(), detail::Hive::CurrentUser, kShellFolders,
+                                    "Programs", REG_SZ, programsWin + '\0') != ERROR_SUCCESS) {
+        return MakeError(kPermissionDenied, kSource);
+    }
+
+    if (fresh) {
+        // Written whole and renamed into place last: a prefix with a machine.ini is complete.
+        const fs::path tmp = prefix / "machine.ini.tmp";
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << "[Drives]\r\nC=drive_c\r\nZ=/\r\n"
+            << "[Machine]\r\nUser=" << user << "\r\nWindowsDir=C:\\Windows\r\n"
+            << "[Services]\r\n";
+        out.close();
+        if (!out)
+            return MakeError(kPermissionDenied, kSource);
+        fs::rename(tmp, ini, ec);
+        if (ec)
+            return MakeError(kPermissionDenied, kSource);
+    }
+    return {};
+}
+
+fs::path PrefixDir() {
+    const fs::path prefix = ChosenPrefix();
+    std::error_code ec;
+    if (!fs::exists(IniOf(prefix), ec))
+        CreateMachine(prefix);
+    return prefix;
+}
+
+Machine CurrentMachine() {
+    Machine m;
+    m.prefix = PrefixDir();
+    const fs::path ini = IniOf(m.prefix);
+    for (const auto& [key, folder] : ReadSection(ini, "Drives")) {
+        if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0])))
+            continue;
+        fs::path root = folder;
+        if (root.is_relative())
+            root = m.prefix / root;
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(root, ec);
+        m.drives[static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])))] =
+            ec ? root.lexically_normal() : canonical;
+    }
+    m.user = ReadKey(ini, "Machine", "User", DefaultUser());
+    m.windowsDir = ReadKey(ini, "Machine", "WindowsDir", "C:\\Windows");
+    return m;
+}
+
+Error MapDrive(char letter, const std::string& hostFolder) {
+    if (!std::isalpha(static_cast<unsigned char>(letter)) || hostFolder.empty()) {
+        return MakeError(kInvalidArgument, kSource);
+    }
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    return WriteIni(IniOf(PrefixDir()), "Drives", std::string(1, upper), hostFolder);
+}
+
+Error MapService(const std::string& name, const std::string& hostCommand) {
+    if (name.empty() || name.find_first_of("=[]\r\n") != std::string::npos) {
+        return MakeError(kInvalidArgument, kSource);
+    }
+    return WriteIni(IniOf(PrefixDir()), "Services", name, hostCommand);
+}
+
+std::string ServiceCommand(const std::string& name) {
+    if (name.empty())
+        return {};
+    return ReadKey(IniOf(PrefixDir()), "Services", name, "");
+}
+
+fs::path NetLogPath() {
+    return PrefixDir() / "net.log";
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// The machine prefix: one folder that models a Windows machine (drive table, registry hives,
+// service map). It is $ORVANE_PREFIX, read afresh on every call, else a folder in the user's
+// home; a prefix without its machine.ini is made into a fresh machine on first use.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// What machine.ini says, with the drive folders made absolute.
+struct Machine {
+    std::filesystem::path prefix;
+    std::map<char, std::filesystem::path> drives;  // lower-case letter -> host folder
+    std::string user;                              // the Windows user's name
+    std::string windowsDir;                        // "C:\Windows"
+};
+
+// The current prefix folder (absolute), made into a machine when it is not one yet.
+std::filesystem::path PrefixDir();
+
+// The current machine. Cheap: machine.ini is parsed again only when it has changed.
+Machine CurrentMachine();
+
+// Makes `prefix` a machine: drive C with Windows\System32 (holding net.exe), Program Files and
+// the user's Start Menu\Programs, drive Z for "/", and the registry values of the user's shell
+// folders. What already exists is kept, so calling it on a machine repairs it.
+Error CreateMachine(const std::filesystem::path& prefix);
+
+// Maps drive `letter` of the current machine to `hostFolder` (absolute, or relative to the
+// prefix). A folder that does not exist makes a drive that is not ready.
+Error MapDrive(char letter, const std::string& hostFolder);
+
+// Makes `net start|stop name` run `hostCommand` followed by "start" or "stop" on the host.
+Error MapService(const std::string& name, const std::string& hostCommand);
+
+// The host command that `name` is mapped to, or empty. Service names ignore case.
+std::string ServiceCommand(const std::string& name);
+
+// Where `net` records its calls, one line each.
+std::filesystem::path NetLogPath();
+
+}  // namespace platform
