@@ -17,12 +17,13 @@ string(MD5 _port_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_port_hash}" 0 4 _port_hex)
 math(EXPR ORVANE_DB_PORT "20000 + (0x${_port_hex} % 20000)")
 
-# orvane_add_gtest(NAME SOURCES files... [LIBS libs...] [DATABASE])
+# orvane_add_gtest(NAME SOURCES files... [LIBS libs...] [DATABASE] [RESOURCE_LOCK name])
 # The tests learn the source and build folders (and the test server's port) as compile
 # definitions. DATABASE: the tests run against the private server, and MYSQL_UNIX_PORT sends the
-# programs' own connections to "localhost" there.
+# programs' own connections to "localhost" there. RESOURCE_LOCK: tests that share something fixed
+# (the installer's database `realmedia`) run one at a time.
 function(orvane_add_gtest name)
-    cmake_parse_arguments(T "DATABASE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "DATABASE" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
@@ -34,6 +35,9 @@ function(orvane_add_gtest name)
     if(T_DATABASE)
         # gtest_discover_tests passes a property one value at a time: one variable only.
         set(props ENVIRONMENT "MYSQL_UNIX_PORT=${ORVANE_DB_SOCKET}" FIXTURES_REQUIRED mariadb)
+    endif()
+    if(T_RESOURCE_LOCK)
+        list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
     gtest_discover_tests(${name} TEST_PREFIX "${name}." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                          PROPERTIES ${props})
