@@ -1,0 +1,490 @@
+// The rmscan program against the private test server: both modes, the password rule, every
+// failure with the database untouched, exact storage of awkward texts, and the address rule.
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rmscan/process.h"
+#include "rmscan/rm_writer.h"
+#include "rmscan/scanner.h"
+#include "support/temp_dir.h"
+
+using namespace rm_writer;
+using namespace std::string_literals;
+using testing_support::RunProcess;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+constexpr const char* kVirtual = "http://stream.example:8080/ramgen";
+using Cell = std::optional<std::string>;
+using Rows = std::vector<std::vector<Cell>>;
+
+const std::string kMediaTable =
+    "(rcode int auto_increment primary key, rtitle TEXT, rAuthor TEXT, rCopyright TEXT, "
+    "rDescription TEXT, rplayback TEXT, rlocation TEXT, rfilename TEXT, rSubject TEXT, "
+    "rExtraField1 TEXT, r_Duration int, r_Downloadable char(1), r_Broadcast char(1), "
+    "r_PerfectPlay char(1), r_Recordable char(1), r_SureStream char(1), r_MaxBitRate int, "
+    "r_AudioMaxBitRate int, r_VideoMaxBitRate int)";
+
+// A file with every kind of value: two audio streams, one video stream, flags 0x0009.
+std::string FullFile() {
+    return FileHeader() + Prop(123456, 0x0009) +
+           Cont("He said \"hi\" \\ it's a back\\slash", "Author", "", "Comment") +
+           Mdpr(32000, "Audio Stream") + Mdpr(44100, "Audio Stream 2") +
+           Mdpr(225000, "Video Stream", "video/x-pn-realvideo") + Data();
+}
+
+class RmscanDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string full = std::string(info->test_suite_name()) + "." + info->name();
+        std::ostringstream hex;
+        hex << std::hex << std::hash<std::string>{}(full);
+        suffix_ = hex.str();
+        db_name_ = "rmscan_" + suffix_;
+
+        root_ = mysql_init(nullptr);
+        ASSERT_NE(mysql_real_connect(root_, "localhost", "root", "", nullptr, 0, nullptr, 0),
+                  nullptr)
+            << mysql_error(root_);
+        Exec("DROP DATABASE IF EXISTS " + db_name_);
+        Exec("CREATE DATABASE " + db_name_);
+        ASSERT_EQ(mysql_select_db(root_, db_name_.c_str()), 0);
+        Exec("CREATE TABLE media " + kMediaTable);
+
+        content_ = (dir_.path() / "Content").string();
+        cgi_ = (dir_.path() / "cgi").string();
+        std::filesystem::create_directories(content_);
+        std::filesystem::create_directories(cgi_);
+        WriteConf("[System]\r\nserveraddress=web:80\r\nbasedir=" + content_ +
+                  "\r\nvirtualdir=" + kVirtual + "\r\nvirtualmms=x\r\n");
+    }
+
+    void TearDown() override {
+        if (root_ != nullptr) {
+            Exec("DROP DATABASE IF EXISTS " + db_name_);
+            mysql_close(root_);
+        }
+    }
+
+    void Exec(const std::string& sql) {
+        ASSERT_EQ(mysql_query(root_, sql.c_str()), 0) << sql << ": " << mysql_error(root_);
+    }
+
+    Rows Query(const std::string& sql) {
+        Rows rows;
+        EXPECT_EQ(mysql_query(root_, sql.c_str()), 0) << sql << ": " << mysql_error(root_);
+        MYSQL_RES* res = mysql_store_result(root_);
+        if (res == nullptr)
+            return rows;
+        const unsigned n = mysql_num_fields(res);
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long* lengths = mysql_fetch_lengths(res);
+            std::vector<Cell> cells;
+            for (unsigned i = 0; i < n; ++i) {
+                cells.push_back(row[i] ? Cell(std::string(row[i], lengths[i])) : std::nullopt);
+            }
+            rows.push_back(std::move(cells));
+        }
+        mysql_free_result(res);
+        return rows;
+    }
+
+    Rows Snapshot(const std::string& table = "media") {
+        return Query("SELECT * FROM `" + table + "` ORDER BY rcode");
+    }
+
+    // One column of the row with this address.
+    Cell Column(const std::string& column, const std::string& address,
+                const std::string& table = "media") {
+        const Rows rows =
+            Query("SELECT " + column + " FROM `" + table + "` WHERE rplayback = '" + address + "'");
+        EXPECT_EQ(rows.size(), 1u);
+        return rows.empty() ? std::nullopt : rows[0][0];
+    }
+
+    void WriteConf(const std::string& text) {
+        WriteFile(std::filesystem::path(cgi_) / "system.conf", text);
+    }
+
+    // Writes a media file below the content folder; gives its full path.
+    std::string Media(const std::string& relative, const std::string& bytes) {
+        const std::filesystem::path path = std::filesystem::path(content_) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        WriteFile(path, bytes);
+        return path.string();
+    }
+
+    // A media row with this address and old values in every column rmscan writes.
+    void AddRow(const std::string& address, const std::string& table = "media") {
+        Exec("INSERT INTO `" + table +
+             "` (rtitle, rAuthor, rCopyright, rDescription, rplayback, rfilename, r_Duration, "
+             "r_Downloadable, r_Broadcast, r_PerfectPlay, r_Recordable, r_SureStream, "
+             "r_MaxBitRate, r_AudioMaxBitRate, r_VideoMaxBitRate) VALUES ('old title', "
+             "'old author', 'old copyright', 'old comment', '" +
+             address + "', 'kept', 1, 'X', 'X', 'X', 'X', 'X', 2, 3, 4)");
+    }
+
+    // Runs rmscan in the cgi folder, where system.conf lies. It must print nothing.
+    int Run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {RMSCAN_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto r = RunProcess(argv, cgi_);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        return r.status;
+    }
+    int RunAll(const std::string& media, const std::string& password = "null",
+               const std::string& table = "media") {
+        return Run({media, "root", password, db_name_, table});
+    }
+    int RunOne(const std::string& media, const std::string& keyword, const std::string& column,
+               const std::string& password = "NULL") {
+        return Run({media, "root", password, keyword, db_name_, "media", column});
+    }
+
+    TempDir dir_;
+    std::string suffix_, db_name_, content_, cgi_;
+    MYSQL* root_ = nullptr;
+};
+
+constexpr int kFailed = 255;  // exit status -1
+
+TEST_F(RmscanDb, AllFieldsWritesEveryColumnOfTheRowWithTheFilesAddress) {
+    const std::string media = Media("news/clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/news/clip.rm";
+    AddRow(address);
+    AddRow(address + ".other");
+    const Rows before = Snapshot();
+
+    ASSERT_EQ(RunAll(media), 0);
+
+    const Rows after = Query(
+        "SELECT r_Duration, r_Downloadable, r_Broadcast, r_PerfectPlay, r_Recordable, "
+        "r_SureStream, r_MaxBitRate, r_AudioMaxBitRate, r_VideoMaxBitRate, rtitle, rAuthor, "
+        "rCopyright, rDescription, rfilename FROM media WHERE rplayback = '" +
+        address + "'");
+    ASSERT_EQ(after.size(), 1u);
+    const std::vector<Cell> want = {
+        "123456",     "Y",      "N",     "N",      "Y",
+        "Y",          "269100", "44100", "225000", "He said \"hi\" \\ it's a back\\slash",
+        "Author",
+        std::nullopt,  // an empty copyright becomes NULL
+        "Comment",    "kept"};
+    EXPECT_EQ(after[0], want);
+    EXPECT_EQ(Snapshot()[1], before[1]);  // the other row is untouched
+}
+
+TEST_F(RmscanDb, NumbersAtAndAbove2To31AreStoredAsSigned32Bit) {
+    const std::string media =
+        Media("big.rm", FileHeader() + Prop(0x80000001u, 0) + Mdpr(0x80000000u, "Audio Stream") +
+                            Mdpr(0x90000000u, "Video Stream"));
+    const std::string address = std::string(kVirtual) + "/big.rm";
+    AddRow(address);
+    ASSERT_EQ(RunAll(media), 0);
+    EXPECT_EQ(Column("r_Duration", address), "-2147483647");
+    EXPECT_EQ(Column("r_AudioMaxBitRate", address), "-2147483648");
+    EXPECT_EQ(Column("r_VideoMaxBitRate", address), "-1879048192");
+    EXPECT_EQ(Column("r_MaxBitRate", address), "268435456");  // sum modulo 2^32
+    EXPECT_EQ(Column("r_SureStream", address), "N");
+    EXPECT_EQ(Column("rtitle", address), std::nullopt);  // no content description
+
+    ASSERT_EQ(RunOne(media, "duration", "rExtraField1"), 0);
+    EXPECT_EQ(Column("rExtraField1", address), "-2147483647");
+}
+
+struct OneFieldCase {
+    const char* keyword;
+    const char* column;
+    Cell stored;
+};
+
+class RmscanOneField : public RmscanDb, public ::testing::WithParamInterface<OneFieldCase> {};
+
+TEST_P(RmscanOneField, WritesTheKeywordsValueIntoTheNamedColumnOnly) {
+    const OneFieldCase& c = GetParam();
+    const std::string media = Media("a/b/clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/a/b/clip.rm";
+    AddRow(address);
+    Rows want = Snapshot();
+
+    ASSERT_EQ(RunOne(media, c.keyword, c.column), 0);
+
+    EXPECT_EQ(Column(c.column, address), c.stored);
+    // Every other column keeps its value.
+    const Rows after = Snapshot();
+    ASSERT_EQ(after.size(), 1u);
+    const Rows index = Query(
+        "SELECT ORDINAL_POSITION FROM information_schema.COLUMNS WHERE "
+        "TABLE_SCHEMA = '" +
+        db_name_ + "' AND TABLE_NAME = 'media' AND COLUMN_NAME = '" + c.column + "'");
+    ASSERT_EQ(index.size(), 1u);
+    want[0][std::stoul(*index[0][0]) - 1] = c.stored;
+    EXPECT_EQ(after, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keywords, RmscanOneField,
+                         ::testing::Values(OneFieldCase{"title", "rtitle",
+                                                        "He said \"hi\" \\ it's a back\\slash"},
+                                           OneFieldCase{"AUTHOR", "rExtraField1", "Author"},
+                                           OneFieldCase{"Copyright", "rCopyright", std::nullopt},
+                                           OneFieldCase{"DESC", "rSubject", "Comment"},
+                                           OneFieldCase{"duration", "r_Duration", "123456"},
+                                           OneFieldCase{"DuRaTiOn", "rExtraField1", "123456"},
+                                           OneFieldCase{"maxbitrate", "r_MaxBitRate", "269100"},
+                                           OneFieldCase{"Download", "r_Downloadable", "Y"},
+                                           OneFieldCase{"broadcast", "rExtraField1", "N"},
+                                           OneFieldCase{"PERFECT", "r_PerfectPlay", "N"},
+                                           OneFieldCase{"record", "r_Recordable", "Y"},
+                                           OneFieldCase{"audiomax", "r_AudioMaxBitRate", "44100"},
+                                           OneFieldCase{"VideoMax", "rlocation", "225000"}),
+                         [](const auto& info) {
+                             return std::string(info.param.keyword) + "_into_" + info.param.column;
+                         });
+
+TEST_F(RmscanDb, NullPasswordInAnyCaseConnectsWithoutOne) {
+    const std::string media = Media("clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    AddRow(address);
+    for (const char* word : {"null", "NULL", "Null", "nULl"}) {
+        Exec("UPDATE media SET r_Duration = 1");
+        EXPECT_EQ(RunAll(media, word), 0) << word;
+        EXPECT_EQ(Column("r_Duration", address), "123456") << word;
+    }
+}
+
+TEST_F(RmscanDb, AnyOtherPasswordReachesTheServerUnchanged) {
+    const std::string user = "rmsu_" + suffix_.substr(0, 10);
+    Exec("DROP USER IF EXISTS '" + user + "'@'localhost'");
+    Exec("CREATE USER '" + user + "'@'localhost' IDENTIFIED BY 'Secret'");
+    Exec("GRANT ALL ON " + db_name_ + ".* TO '" + user + "'@'localhost'");
+    const std::string media = Media("clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    AddRow(address);
+    const Rows before = Snapshot();
+
+    EXPECT_EQ(Run({media, user, "secret", db_name_, "media"}), kFailed);
+    EXPECT_EQ(Run({media, user, "null", db_name_, "media"}), kFailed);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Run({media, user, "Secret", db_name_, "media"}), 0);
+    EXPECT_EQ(Column("r_Duration", address), "123456");
+    Exec("DROP USER '" + user + "'@'localhost'");
+}
+
+// An unknown keyword is reported with its own code before anything is read or connected.
+TEST_F(RmscanDb, UnknownKeywordIsReportedBeforeAnyConnection) {
+    static std::vector<int> reported;
+    rm_set_error_hook([](int code) { reported.push_back(code); });
+    const std::string media = Media("clip.rm", FullFile());
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(cgi_);
+    // A database that does not exist: a connection would fail as well, but no code is reported.
+    const int result =
+        rmscan::update_one_field(media, "root", "null", "Comment", "no_such_db", "media", "rtitle");
+    std::filesystem::current_path(cwd);
+    rm_set_error_hook(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(reported, std::vector<int>{RM_ERROR_BAD_KEYWORD});
+}
+
+TEST_F(RmscanDb, TableNameIsAQuotedIdentifier) {
+    const std::string table = "my `media` table";
+    Exec("CREATE TABLE `my ``media`` table` " + kMediaTable);
+    const std::string media = Media("clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    Exec("INSERT INTO `my ``media`` table` (rplayback) VALUES ('" + address + "')");
+    ASSERT_EQ(RunAll(media, "null", table), 0);
+    EXPECT_EQ(Column("rAuthor", address, "my ``media`` table"), "Author");
+}
+
+// There is no transaction: the updates before a failing one stay.
+TEST_F(RmscanDb, FailingAuthorUpdateKeepsTheEarlierUpdates) {
+    Exec("CREATE TABLE noauthor " + kMediaTable);
+    Exec("ALTER TABLE noauthor DROP COLUMN rAuthor");
+    const std::string media = Media("clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    Exec("INSERT INTO noauthor (rplayback, rtitle, rCopyright) VALUES ('" + address +
+         "', 'old', 'old copyright')");
+    EXPECT_EQ(RunAll(media, "null", "noauthor"), kFailed);
+    EXPECT_EQ(Column("r_Duration", address, "noauthor"), "123456");
+    EXPECT_EQ(Column("r_SureStream", address, "noauthor"), "Y");
+    EXPECT_EQ(Column("rtitle", address, "noauthor"), "He said \"hi\" \\ it's a back\\slash");
+    EXPECT_EQ(Column("rCopyright", address, "noauthor"), "old copyright");
+}
+
+// --- the address rule, end to end ------------------------------------------------------------
+
+struct AddressCase {
+    const char* name;
+    const char* relative;      // where the file lies below the content folder
+    const char* basedir_tail;  // what stands after the content folder in the basedir value
+    const char* address_tail;  // what follows virtualdir in the address
+};
+
+class RmscanAddress : public RmscanDb, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(RmscanAddress, UpdatesTheRowWhoseAddressTheRuleGives) {
+    const AddressCase& c = GetParam();
+    const std::string media = Media(c.relative, FullFile());
+    WriteConf("basedir=" + content_ + c.basedir_tail + "\nvirtualdir=" + kVirtual + "\n");
+    const std::string address = std::string(kVirtual) + c.address_tail;
+    AddRow(address);
+    ASSERT_EQ(RunAll(media), 0);
+    EXPECT_EQ(Column("rDescription", address), "Comment");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, RmscanAddress,
+    ::testing::Values(AddressCase{"file_in_base_folder", "clip.rm", "", "/clip.rm"},
+                      AddressCase{"sub_folders", "news/2026/dec/clip.rm", "",
+                                  "/news/2026/dec/clip.rm"},
+                      AddressCase{"basedir_ending_in_separator", "clip.rm", "/", "clip.rm"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The basedir value need not match the path: only its length counts.
+TEST_F(RmscanDb, BasedirThatIsNotThePathsStartStillDropsItsLength) {
+    const std::string media = Media("clip.rm", FullFile());
+    WriteConf("virtualdir=V\nbasedir=" + std::string(content_.size(), 'z') + "\n");
+    AddRow("V/clip.rm");
+    ASSERT_EQ(RunAll(media), 0);
+    EXPECT_EQ(Column("rAuthor", "V/clip.rm"), "Author");
+}
+
+// --- every failure: status -1, nothing printed, the database untouched -----------------------
+
+class RmscanFailure;
+struct FailureCase {
+    const char* name;
+    // Prepares the failure; gives the arguments of the run.
+    std::function<std::vector<std::string>(RmscanFailure&, const std::string& media,
+                                           const std::string& db)>
+        prepare;
+};
+
+class RmscanFailure : public RmscanDb, public ::testing::WithParamInterface<FailureCase> {
+public:
+    using RmscanDb::Media;
+    using RmscanDb::WriteConf;
+    std::string Cgi() const { return cgi_; }
+};
+
+TEST_P(RmscanFailure, EndsWithMinusOneAndLeavesTheDatabaseUntouched) {
+    const std::string media = Media("clip.rm", FullFile());
+    AddRow(std::string(kVirtual) + "/clip.rm");
+    const Rows before = Snapshot();
+    const std::vector<std::string> args = GetParam().prepare(*this, media, db_name_);
+    EXPECT_EQ(Run(args), kFailed);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+using Args = std::vector<std::string>;
+Args All(const std::string& media, const std::string& db) {
+    return {media, "root", "null", db, "media"};
+}
+Args One(const std::string& media, const std::string& db, const std::string& keyword,
+         const std::string& column = "rtitle") {
+    return {media, "root", "null", keyword, db, "media", column};
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, RmscanFailure,
+                         ::testing::Values(FailureCase{"no_arguments",
+                                                       [](auto&, auto&, auto&) { return Args{}; }},
+                                           FailureCase{"four_arguments",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return Args{m, "root", "null", db};
+                                                       }},
+                                           FailureCase{"six_arguments",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return Args{m,       "root", "null",
+                                                                       "title", db,     "media"};
+                                                       }},
+                                           FailureCase{"eight_arguments",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           auto a = One(m, db, "title");
+                                                           a.push_back("extra");
+                                                           return a;
+                                                       }},
+                                           FailureCase{"media_file_missing",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return All(m + ".gone", db);
+                                                       }},
+                                           FailureCase{"system_conf_missing",
+                                                       [](RmscanFailure& t, auto& m, auto& db) {
+                                                           std::filesystem::remove(
+                                                               std::filesystem::path(t.Cgi()) /
+                                                               "system.conf");
+                                                           return All(m, db);
+                                                       }},
+                                           FailureCase{
+                                               "no_basedir_line",
+                                               [](RmscanFailure& t, auto& m, auto& db) {
+                                                   t.WriteConf(
+                                                       "[System]\nBaseDir=x\nvirtualdir=V\n");
+                                                   return All(m, db);
+                                               }},
+                                           FailureCase{
+                                               "no_virtualdir_line_single_field",
+                                               [](RmscanFailure& t, auto& m, auto& db) {
+                                                   t.WriteConf(
+                                                       "[System]\nbasedir=x\nvirtualmms=V\n");
+                                                   return One(m, db, "title");
+                                               }},
+                                           FailureCase{"keyword_comment",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return One(m, db, "comment");
+                                                       }},
+                                           FailureCase{"keyword_surestream",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return One(m, db, "surestream");
+                                                       }},
+                                           FailureCase{"not_realmedia",
+                                                       [](RmscanFailure& t, auto&, auto& db) {
+                                                           return All(
+                                                               t.Media(
+                                                                   "clip.rm",
+                                                                   "RIFF" + FullFile().substr(4)),
+                                                               db);
+                                                       }},
+                                           FailureCase{"short_file_single_field",
+                                                       [](RmscanFailure& t, auto&, auto& db) {
+                                                           return One(
+                                                               t.Media("clip.rm",
+                                                                       FullFile().substr(0, 100)),
+                                                               db, "duration");
+                                                       }},
+                                           FailureCase{"wrong_password",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return Args{m, "root", "wrong", db,
+                                                                       "media"};
+                                                       }},
+                                           FailureCase{"unknown_database",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return All(m, db + "_none");
+                                                       }},
+                                           FailureCase{"unknown_table",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return Args{m, "root", "null", db,
+                                                                       "media` WHERE 1=1 -- "};
+                                                       }},
+                                           FailureCase{"no_row_with_that_address",
+                                                       [](RmscanFailure& t, auto&, auto& db) {
+                                                           return All(
+                                                               t.Media("other.rm", FullFile()), db);
+                                                       }},
+                                           FailureCase{"column_that_is_not_one",
+                                                       [](auto&, auto& m, auto& db) {
+                                                           return One(m, db, "title",
+                                                                      "rAuthor = 'x', rtitle");
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
