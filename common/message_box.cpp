@@ -8,7 +8,24 @@ MessageBoxHandler& CurrentHandler() {
     static MessageBoxHandler handler;
     return handler;
 }
+
+std::string& Title() {
+    static std::string title;
+    return title;
+}
 }  // namespace
+
+void SetProgramTitle(const std::string& title) {
+    Title() = title;
+}
+
+const std::string& ProgramTitle() {
+    return Title();
+}
+
+void ShowMessage(const std::string& text) {
+    ShowMessage(text, Title(), MessageIcon::None);
+}
 
 void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
     if (const MessageBoxHandler& handler = CurrentHandler()) {

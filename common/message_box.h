@@ -18,5 +18,12 @@ using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
 void ShowMessage(const std::string& text, const std::string& caption,
                  MessageIcon icon = MessageIcon::None);
 
+// The program's title, the caption of its plain message boxes ("install", "config", ...).
+void SetProgramTitle(const std::string& title);
+const std::string& ProgramTitle();
+
+// Shows a plain OK-only box without icon, captioned with the program's title.
+void ShowMessage(const std::string& text);
+
 // Replaces the handler; returns the one it replaced. Without a handler, messages go to stderr.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

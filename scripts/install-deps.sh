@@ -7,6 +7,7 @@ packages=(
     clang libclang-rt-14-dev          # the fuzz targets (libFuzzer with sanitizers)
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev            # the window programs and their tests
+    fonts-urw-base35                  # the windows' 8-point sans-serif face (Nimbus Sans)
     libmariadb-dev mariadb-server     # the client library and the private test server
     liblnk-utils                      # lnkinfo reads our shortcut files back in the tests
     ffmpeg                            # a real RealMedia producer for the reader's tests

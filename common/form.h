@@ -1,0 +1,86 @@
+#pragma once
+// The window foundation of the window programs: a form is one window, loaded (created, its load
+// step run), shown and unloaded (closed). The program ends when its last loaded form is unloaded.
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QApplication;
+
+class Form : public QWidget {
+public:
+    explicit Form(Qt::WindowFlags flags = {});
+    ~Form() override;
+
+    // The form's load step: runs once, after the form is built and before anyone sets its boxes.
+    virtual void Load() {}
+
+    // Closes the form and discards it (with everything typed on it); the program ends when no
+    // loaded form is left.
+    void Unload();
+    bool IsUnloaded() const { return unloaded_; }
+
+    // The button that the Enter key presses.
+    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    QPushButton* DefaultButton() const { return defaultButton_; }
+
+    // Every form that is loaded and not yet unloaded, oldest first.
+    static std::vector<Form*> LoadedForms();
+
+    // Unloads every loaded form at once, without their unload steps; the program ends.
+    static void EndProgram();
+
+protected:
+    // Runs while the form is unloaded, however it is closed (button, close box), but not when
+    // the program is ended at once.
+    virtual void Unloading() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void MarkUnloaded();
+
+    bool unloaded_ = false;
+    bool centred_ = false;
+    QPointer<QPushButton> defaultButton_;
+};
+
+// What happens when the last form is unloaded. By default the application's event loop ends;
+// tests record it instead. Returns the handler it replaced.
+using ProgramEndHandler = std::function<void()>;
+ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler);
+
+enum class SwitchOrder {
+    ShowThenClose,  // the next page is shown, then the current one is closed
+    CloseThenShow,  // the current page is closed before the next one is shown
+};
+
+// The page switch: loads `Next` (its load step runs), lets `setBoxes` fill some of its boxes,
+// shows it and unloads `current` (which may be null). Returns the page now open.
+template <class Next>
+Next* SwitchTo(Form* current, const std::function<void(Next&)>& setBoxes = {},
+               SwitchOrder order = SwitchOrder::ShowThenClose) {
+    auto* next = new Next();
+    next->Load();
+    if (setBoxes)
+        setBoxes(*next);
+    if (order == SwitchOrder::CloseThenShow && current)
+        current->Unload();
+    next->show();
+    if (order == SwitchOrder::ShowThenClose && current)
+        current->Unload();
+    return next;
+}
+
+template <class Next>
+Next* SwitchTo(Form* current, SwitchOrder order) {
+    return SwitchTo<Next>(current, {}, order);
+}
+
+// Sets up a window program: the program ends by the rule above (not when Qt sees no visible
+// window), and the application font is the 8-point sans-serif face the twip layouts were drawn for.
+void SetUpWindowProgram(QApplication& app);

@@ -1,0 +1,31 @@
+#include "common/message_box_qt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "common/message_box.h"
+
+namespace {
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Critical:
+            return QMessageBox::Critical;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+}  // namespace
+
+void UseQtMessageBoxes() {
+    SetMessageBoxHandler([](const MessageBoxRequest& request) {
+        QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption),
+                        QString::fromStdString(request.text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    });
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Reading and writing the video of AVI files: 8-bit frames with a palette, uncompressed or
+// run-length encoded (RLE8), and 24-bit uncompressed frames. Enough for the search window's
+// animation; sound streams and other codecs are not read.
+#include <QByteArray>
+#include <QImage>
+#include <QRgb>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AviClip {
+    int width = 0;
+    int height = 0;
+    int microsecondsPerFrame = 0;
+    std::vector<QImage> frames;  // Format_RGB32, top row first
+};
+
+// Reads the first video stream of an AVI file held in `data`. False (with `error` set) when the
+// file is not an AVI file, is cut short in its headers, or uses a format not listed above.
+// Frame data that is cut short or runs outside the picture is clipped, never read past.
+bool ReadAvi(const QByteArray& data, AviClip& clip, std::string& error);
+
+enum class AviCompression { None, Rle8 };
+
+// An 8-bit clip to write: each frame is width * height palette indices, top row first.
+struct IndexedClip {
+    int width = 0;
+    int height = 0;
+    int microsecondsPerFrame = 0;
+    std::vector<QRgb> palette;  // at most 256 colours
+    std::vector<std::vector<std::uint8_t>> frames;
+};
+
+QByteArray WriteAvi(const IndexedClip& clip, AviCompression compression);
+
+// One frame in BI_RLE8: rows bottom-up, runs and absolute stretches, each row ended by 0 0 and
+// the frame by 0 1. `pixels` is top row first.
+QByteArray EncodeRle8(const std::vector<std::uint8_t>& pixels, int width, int height);

@@ -1,0 +1,47 @@
+#include "installer/licence_text.h"
+
+namespace {
+constexpr const char* kAgreement = R"(ORVANE v2.0 END-USER LICENSE AGREEMENT
+
+IMPORTANT - READ CAREFULLY BEFORE INSTALLING: This End-User License Agreement ("Agreement") is a legal agreement between you (either an individual or a single organisation) and the publisher of Orvane v2.0 ("Publisher") for the software that accompanies this Agreement, which includes the installation program, the configuration editor, the media scanner, the streaming monitor components, the web site files, any printed or electronic documentation, and any updates the Publisher supplies for them (together, the "Software"). By choosing "I accept the terms in the License Agreement", or by installing, copying or otherwise using the Software, you agree to be bound by the terms of this Agreement. If you do not agree to these terms, choose "I do not accept the License Agreement"; the installation will then end and you may not install or use the Software. The Software is protected by copyright laws and international copyright treaties, as well as by other laws on intellectual property. The Software is licensed, not sold.
+
+1. GRANT OF LICENSE.
+This Agreement grants you the following rights:
+(a) Installation and use. You may install and use one copy of the Software on one server computer that you own or control ("Server"). The Software may catalogue, describe and publish any number of media files that you are entitled to publish, for any number of visitors of the web site that the Software prepares.
+(b) Workstation use. You may install the configuration editor on as many workstations as are needed to administer the Server, provided that those workstations are used only to administer the Server for which this licence was acquired.
+(c) Backup copy. You may make one copy of the Software for backup and archival purposes only. The backup copy must carry all notices of copyright and ownership that the original carries, and it may not be used to run a second installation at the same time.
+(d) Reservation of rights. All rights not expressly granted in this Agreement are reserved by the Publisher.
+
+2. DESCRIPTION OF OTHER RIGHTS AND LIMITATIONS.
+(a) Limitations on reverse engineering, decompilation and disassembly. You may not reverse engineer, decompile or disassemble the Software, except and only to the extent that such activity is expressly permitted by applicable law notwithstanding this limitation.
+(b) Separation of components. The Software is licensed as a single product. Its component parts may not be separated for use on more than one Server, and the streaming monitor components may be used only together with the web site that the Software installs.
+(c) Rental. You may not rent, lease or lend the Software, and you may not offer the Software to third parties as a hosted service of its own, apart from the web site that you publish with it.
+(d) Software transfer. You may permanently transfer all of your rights under this Agreement, provided that you keep no copies, that you transfer all of the Software (including all component parts, the media and printed materials, any upgrades and this Agreement), and that the recipient agrees to the terms of this Agreement. If the Software is an upgrade, any transfer must include all prior versions of the Software.
+(e) Third-party servers. The Software works beside a web server, a database server and a streaming server that are not part of the Software. Those programs are licensed to you by their own publishers under their own terms; this Agreement grants you no right in them, and you are responsible for holding a valid licence for each of them.
+(f) Data you publish. You are solely responsible for the media files, titles, descriptions and other content that you catalogue and publish with the Software, and for holding the rights needed to publish them.
+(g) Security of the Server. The Software stores the accounts of the database and of the streaming server that you give during installation in settings files on the Server. You are responsible for protecting the Server, its folders and those files from access by persons who are not entitled to administer the web site, and for choosing passwords that are hard to guess.
+(h) Compliance with laws. You agree to use the Software only in compliance with all laws and regulations that apply to you, including the laws on copyright, on the protection of personal data of the users that the web site records, and on the export of software and technical data.
+(i) Termination. Without prejudice to any other rights, the Publisher may terminate this Agreement if you fail to comply with its terms and conditions. In such event, you must destroy all copies of the Software and all of its component parts, and remove the installed files from the Server.
+
+3. UPGRADES.
+If the Software is labelled as an upgrade, you must be properly licensed to use a product identified by the Publisher as being eligible for the upgrade in order to use the Software. Software labelled as an upgrade replaces and supplements the product that formed the basis for your eligibility for the upgrade, and together they form a single product. You may use the resulting upgraded product only in accordance with the terms of this Agreement. Settings files, database tables and web site files written by an earlier version may be replaced during an upgrade; you are responsible for keeping copies of any of them that you have changed by hand.
+
+4. OWNERSHIP RIGHTS (COPYRIGHT).
+All title and intellectual property rights in and to the Software (including but not limited to any images, photographs, animations, video, audio, music, text and program code incorporated into the Software), the accompanying printed materials, and any copies of the Software are owned by the Publisher or its suppliers. All title and intellectual property rights in and to the content that may be accessed through use of the Software is the property of the respective content owner and may be protected by applicable copyright or other intellectual property laws and treaties. This Agreement grants you no rights to use such content. You may not remove, alter or obscure any notice of copyright, trademark or ownership that appears in or on the Software. If the Software contains documentation that is provided only in electronic form, you may print one copy of such electronic documentation.
+
+5. DUAL-MEDIA SOFTWARE.
+You may receive the Software in more than one medium, for example on a compact disc and as files delivered over a network. Regardless of the type or size of medium you receive, you may use only one medium that is appropriate for your Server. The installation media also carry the installers of other publishers' servers for your convenience; their use is governed by the licences that those installers show, not by this Agreement. You may not use or install the other medium on another computer. You may not loan, rent, lease, lend or otherwise transfer the other medium to another user, except as part of the permanent transfer (as provided above) of the Software.
+
+6. PRODUCT SUPPORT.
+Product support for the Software is provided by the Publisher as described in the documentation that accompanies the Software, for as long as the Publisher offers it for this version. Support does not extend to the web server, the database server or the streaming server that the Software works beside, nor to changes that you make to the web site files, the settings files or the database. Any supplemental software code provided to you as part of product support shall be considered part of the Software and subject to the terms and conditions of this Agreement. Technical information that you provide to the Publisher as part of support may be used by the Publisher for its business purposes, including for product support and development; the Publisher will not use such technical information in a form that identifies you personally. Requests for support should state the version of the Software, of the web server, of the database server and of the streaming server in use.
+
+NO WARRANTIES. To the maximum extent permitted by applicable law, the Publisher and its suppliers provide the Software and any support services "AS IS" and with all faults, and disclaim all other warranties and conditions, whether express, implied or statutory, including but not limited to any implied warranties of merchantability, of fitness for a particular purpose, of accuracy or completeness of responses, of results, and of lack of viruses and lack of negligence.
+
+LIMITATION OF LIABILITY. To the maximum extent permitted by applicable law, in no event shall the Publisher or its suppliers be liable for any special, incidental, indirect or consequential damages whatsoever (including damages for loss of profits, for loss of data or of business information, for business interruption, or for any other loss) arising out of the use of or inability to use the Software, even if the Publisher has been advised of the possibility of such damages. In any case, the Publisher's entire liability under any provision of this Agreement shall be limited to the amount actually paid by you for the Software.
+
+If you have any questions concerning this Agreement, please contact the Publisher at the address given in the documentation that accompanies the Software.)";
+}  // namespace
+
+QString LicenceAgreementText() {
+    return QString::fromUtf8(kAgreement);
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "common/form.h"
+#include "common/message_box.h"
+#include "common/modal_dialog.h"
+#include "common/twips.h"
+#include "support/form_harness.h"
+
+using testing_support::FormHarness;
+
+namespace {
+
+std::vector<std::string>& Journal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+// A form that notes its load step and its unloading in the journal.
+class NotingForm : public Form {
+public:
+    void Load() override { Journal().push_back("load " + name); }
+    std::string name = "?";
+    std::string box;  // set by a page switch's caller
+
+protected:
+    void Unloading() override { Journal().push_back("unload " + name); }
+};
+
+class PageA : public NotingForm {
+public:
+    PageA() { name = "A"; }
+};
+class PageB : public NotingForm {
+public:
+    PageB() { name = "B"; }
+    void Load() override {
+        NotingForm::Load();
+        Journal().push_back(std::string("B visible at load: ") + (isVisible() ? "yes" : "no"));
+    }
+};
+
+// A form whose closing opens another form, as the search window opens Step 2.
+class OpensOnClose : public NotingForm {
+public:
+    OpensOnClose() { name = "C"; }
+
+protected:
+    void Unloading() override {
+        NotingForm::Unloading();
+        SwitchTo<PageB>(nullptr);
+    }
+};
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Journal().clear(); }
+    FormHarness harness{"forms"};
+};
+
+TEST(TwipsTest, FifteenTwipsToAPixel) {
+    EXPECT_EQ(TwipsRect(240, 3720, 1150, 320), QRect(16, 248, 77, 21));
+    EXPECT_EQ(TwipsSize(6600, 4200), QSize(440, 280));
+    EXPECT_EQ(TwipsToPixels(7), 0);
+    EXPECT_EQ(TwipsToPixels(8), 1);
+}
+
+TEST_F(FormsTest, SwitchLoadsSetsBoxesShowsThenUnloadsTheCurrentPage) {
+    auto* a = SwitchTo<PageA>(nullptr);
+    Journal().clear();
+    auto* b = SwitchTo<PageB>(a, [](PageB& page) {
+        Journal().push_back("set boxes");
+        page.box = "from caller";
+    });
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"load B", "B visible at load: no", "set boxes",
+                                                   "unload A"}));
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(b->box, "from caller");
+    EXPECT_EQ(harness.LoadedCount(), 1u);
+    EXPECT_EQ(harness.programEnds, 0);
+}
+
+TEST_F(FormsTest, CloseThenShowStillKeepsTheProgramAlive) {
+    auto* a = SwitchTo<PageA>(nullptr);
+    auto* b = SwitchTo<PageB>(a, SwitchOrder::CloseThenShow);
+    EXPECT_EQ(harness.programEnds, 0);
+    EXPECT_TRUE(b->isVisible());
+}
+
+TEST_F(FormsTest, TheProgramEndsWhenTheLastFormIsUnloaded) {
+    auto* a = SwitchTo<PageA>(nullptr);
+    auto* b = SwitchTo<PageB>(nullptr);
+    a->close();  // the close box
+    EXPECT_EQ(harness.programEnds, 0);
+    b->Unload();
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+}
+
+TEST_F(FormsTest, AFormThatOpensAnotherWhileClosingDoesNotEndTheProgram) {
+    auto* c = SwitchTo<OpensOnClose>(nullptr);
+    c->Unload();
+    EXPECT_EQ(harness.programEnds, 0);
+    ASSERT_NE(harness.Find<PageB>(), nullptr);
+    EXPECT_TRUE(harness.Find<PageB>()->isVisible());
+}
+
+TEST_F(FormsTest, EndProgramUnloadsEveryFormAndEndsOnce) {
+    SwitchTo<PageA>(nullptr);
+    SwitchTo<PageB>(nullptr);
+    Form::EndProgram();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+}
+
+TEST_F(FormsTest, EnterPressesTheDefaultButtonOnlyWhileItIsEnabled) {
+    auto* a = SwitchTo<PageA>(nullptr);
+    auto* button = new QPushButton(a);
+    button->show();
+    a->SetDefaultButton(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(a, &enter);
+    EXPECT_EQ(clicks, 1);
+    button->setEnabled(false);
+    QCoreApplication::sendEvent(a, &enter);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(FormsTest, PlainMessagesCarryTheProgramTitleAndNoIcon) {
+    ShowMessage("first");
+    ShowMessage("second", "other", MessageIcon::Critical);
+    ASSERT_EQ(harness.messages.size(), 2u);
+    EXPECT_EQ(harness.messages[0].text, "first");
+    EXPECT_EQ(harness.messages[0].caption, "forms");
+    EXPECT_EQ(harness.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(harness.messages[1].caption, "other");
+    EXPECT_EQ(harness.messages[1].icon, MessageIcon::Critical);
+}
+
+TEST_F(FormsTest, ModalDialogsAreHandedToTheTestInOrder) {
+    std::vector<int> seen;
+    harness.OnNextDialog([&](QDialog& d) {
+        seen.push_back(1);
+        d.accept();
+    });
+    harness.OnNextDialog([&](QDialog&) { seen.push_back(2); });
+    QDialog first;
+    ShowModal(first);
+    EXPECT_EQ(first.result(), QDialog::Accepted);
+    QDialog second;
+    ShowModal(second);
+    QDialog third;  // no action left: cancelled
+    ShowModal(third);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(third.result(), QDialog::Rejected);
+    EXPECT_EQ(harness.dialogsShown, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormsTest, EndingTheProgramRunsNoUnloadStepThatWouldOpenAPage) {
+    SwitchTo<OpensOnClose>(nullptr);
+    Form::EndProgram();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+}
+
+}  // namespace
