@@ -156,6 +156,12 @@ fs::path HostPath(std::string_view windowsPath) {
     return Walk(cwd, root, Components(windowsPath));
 }
 
+fs::path HostChild(const fs::path& folder, const std::string& name) {
+    if (auto found = FindEntry(folder, name))
+        return folder / *found;
+    return folder / name;
+}
+
 std::string WindowsPath(const fs::path& hostPath) {
     std::error_code ec;
     fs::path host = fs::weakly_canonical(fs::absolute(hostPath), ec);

@@ -17,6 +17,10 @@ namespace platform {
 // host path and is returned unchanged.
 std::filesystem::path HostPath(std::string_view windowsPath);
 
+// The entry of the host folder `folder` named `name` without regard to case (the exact name
+// first), or `folder`/`name` as spelt when there is none.
+std::filesystem::path HostChild(const std::filesystem::path& folder, const std::string& name);
+
 // The Windows path of a host path: the drive whose folder holds it ("Z:\" for "/"), with "\"
 // separators. A host path outside every drive comes back as it is.
 std::string WindowsPath(const std::filesystem::path& hostPath);

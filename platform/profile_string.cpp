@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -123,10 +124,8 @@ std::size_t CopyOut(std::string_view text, char* buffer, std::size_t size) {
 }
 
 bool IsReadOnly(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    return !ec && fs::exists(status) &&
-           (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+    const unsigned long attrs = GetFileAttributes(path.string());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 }  // namespace

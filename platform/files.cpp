@@ -1,0 +1,371 @@
+#include "platform/files.h"
+
+#include <errno.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/machine.h"
+#include "platform/paths.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Errors of the file-system object carry its name; those of the plain file functions carry the
+// running program's, as the platform reports them.
+constexpr const char* kFso = "Scripting.FileSystemObject";
+std::string ProgramName() {
+    return program_invocation_short_name;
+}
+
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool EndsInSeparator(const std::string& path) {
+    return !path.empty() && IsSeparator(path.back());
+}
+
+// "C:\a\b*.txt" -> {"C:\a\", "b*.txt"}; "x.txt" -> {"", "x.txt"}; "C:x" -> {"C:", "x"}.
+std::pair<std::string, std::string> SplitLast(const std::string& path) {
+    std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos && path.size() >= 2 && path[1] == ':')
+        cut = 1;
+    if (cut == std::string::npos)
+        return {"", path};
+    return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+fs::path FolderHost(const std::string& folder) {
+    return HostPath(folder.empty() ? "." : folder);
+}
+
+bool HasWildcards(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
+
+bool Glob(std::string_view name, std::string_view pattern) {
+    // Iterative match with one back-track point for the last "*".
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+unsigned long AttributesOf(const fs::path& path, const std::string& name) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st))
+        return INVALID_FILE_ATTRIBUTES;
+    unsigned long attrs = 0;
+    if (fs::is_directory(st))
+        attrs |= FILE_ATTRIBUTE_DIRECTORY;
+    if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        attrs |= FILE_ATTRIBUTE_READONLY;
+    }
+    if (name.size() > 1 && name.front() == '.' && name != "..")
+        attrs |= FILE_ATTRIBUTE_HIDDEN;
+    return attrs == 0 ? FILE_ATTRIBUTE_NORMAL : attrs;
+}
+
+bool IsReadOnly(const fs::path& path) {
+    const unsigned long attrs = AttributesOf(path, path.filename().string());
+    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool IsDriveRoot(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& [letter, root] : CurrentMachine().drives) {
+        if (fs::equivalent(root, folder, ec))
+            return true;
+    }
+    return folder == folder.root_path();
+}
+
+long CodeOf(const std::error_code& ec, long fallback) {
+    if (ec == std::errc::no_space_on_device)
+        return kDiskFull;
+    if (ec == std::errc::no_such_file_or_directory)
+        return kPathNotFound;
+    return fallback;
+}
+
+// Copies one host file over `target` (whose folder exists), keeping the source's permissions.
+Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        if (fs::is_directory(target, ec) || fs::equivalent(from, target, ec)) {
+            return MakeError(kPermissionDenied, kFso);
+        }
+        if (!overwrite)
+            return MakeError(kFileAlreadyExists, kFso);
+        if (IsReadOnly(target))
+            return MakeError(kPermissionDenied, kFso);
+    }
+    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
+    fs::permissions(target, fs::status(from, ec).permissions(), fs::perm_options::replace, ec);
+    if (ec)
+        return MakeError(kPathFileAccessError, kFso);
+    return {};
+}
+
+Error CopyTree(const fs::path& from, const fs::path& to, bool overwrite) {
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        const std::string name = it->path().filename().string();
+        const fs::path target = HostChild(to, name);
+        if (it->is_directory(ec)) {
+            if (!fs::exists(target, ec)) {
+                fs::create_directory(target, ec);
+                if (ec)
+                    return MakeError(CodeOf(ec, kPermissionDenied), kFso);
+            } else if (!fs::is_directory(target, ec)) {
+                return MakeError(kFileAlreadyExists, kFso);
+            }
+            if (Error err = CopyTree(it->path(), target, overwrite))
+                return err;
+        } else {
+            if (Error err = CopyHostFile(it->path(), target, overwrite))
+                return err;
+        }
+    }
+    if (ec)
+        return MakeError(kPathFileAccessError, kFso);
+    return {};
+}
+
+}  // namespace
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    if (Glob(name, pattern))
+        return true;
+    // "x.*" also names "x", and "*." names without an extension, as in a listing.
+    if (pattern.size() >= 2 && pattern.ends_with(".*") &&
+        Glob(name, std::string_view(pattern).substr(0, pattern.size() - 2))) {
+        return true;
+    }
+    return pattern.ends_with(".") && name.find('.') == std::string::npos &&
+           Glob(name, std::string_view(pattern).substr(0, pattern.size() - 1));
+}
+
+std::optional<std::vector<FindData>> FindFiles(const std::string& pattern) {
+    const auto [folder, namePattern] = SplitLast(pattern);
+    const fs::path host = FolderHost(folder);
+    std::error_code ec;
+    if (host.empty() || !fs::is_directory(host, ec))
+        return std::nullopt;
+    fs::directory_iterator it(host, ec);
+    if (ec)
+        return std::nullopt;
+
+    std::vector<FindData> entries;
+    if (!IsDriveRoot(host)) {
+        for (const char* dots : {".", ".."}) {
+            if (MatchesPattern(dots, namePattern))
+                entries.push_back({dots, FILE_ATTRIBUTE_DIRECTORY});
+        }
+    }
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        const std::string name = it->path().filename().string();
+        if (!MatchesPattern(name, namePattern))
+            continue;
+        unsigned long attrs = AttributesOf(it->path(), name);
+        // A link that leads nowhere is still an entry of the folder.
+        if (attrs == INVALID_FILE_ATTRIBUTES)
+            attrs = FILE_ATTRIBUTE_NORMAL;
+        entries.push_back({name, attrs});
+    }
+    return entries;
+}
+
+unsigned long GetFileAttributes(const std::string& path) {
+    const fs::path host = HostPath(path);
+    if (host.empty())
+        return INVALID_FILE_ATTRIBUTES;
+    return AttributesOf(host, host.filename().string());
+}
+
+Error SetFileAttributes(const std::string& path, unsigned long attributes) {
+    const fs::path host = HostPath(path);
+    std::error_code ec;
+    if (host.empty() || !fs::exists(host, ec))
+        return MakeError(kFileNotFound, ProgramName());
+    constexpr fs::perms kWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        fs::permissions(host, kWrite, fs::perm_options::remove, ec);
+    } else {
+        fs::permissions(host, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    if (ec)
+        return MakeError(kPathFileAccessError, ProgramName());
+    return {};
+}
+
+bool FileExists(const std::string& path) {
+    const fs::path host = HostPath(path);
+    std::error_code ec;
+    return !host.empty() && fs::exists(host, ec) && !fs::is_directory(host, ec);
+}
+
+bool FolderExists(const std::string& path) {
+    const fs::path host = HostPath(path);
+    std::error_code ec;
+    return !host.empty() && fs::is_directory(host, ec);
+}
+
+Error CreateFolder(const std::string& path) {
+    const fs::path host = HostPath(path);
+    std::error_code ec;
+    if (host.empty())
+        return MakeError(kPathNotFound, kFso);
+    if (fs::exists(fs::symlink_status(host, ec)))
+        return MakeError(kFileAlreadyExists, kFso);
+    const fs::path above = host.lexically_normal().parent_path();
+    if (!fs::is_directory(above, ec))
+        return MakeError(kPathNotFound, kFso);
+    fs::create_directory(host, ec);
+    if (ec)
+        return MakeError(CodeOf(ec, kPermissionDenied), kFso);
+    return {};
+}
+
+Error CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
+    const fs::path from = HostPath(source);
+    std::error_code ec;
+    if (from.empty() || !fs::exists(from, ec) || fs::is_directory(from, ec)) {
+        return MakeError(kFileNotFound, kFso);
+    }
+    fs::path target = HostPath(destination);
+    if (target.empty())
+        return MakeError(kPathNotFound, kFso);
+    if (EndsInSeparator(destination)) {
+        if (!fs::is_directory(target, ec))
+            return MakeError(kPathNotFound, kFso);
+        target = HostChild(target, from.filename().string());
+    } else if (!fs::is_directory(target.lexically_normal().parent_path(), ec)) {
+        return MakeError(kPathNotFound, kFso);
+    }
+    return CopyHostFile(from, target, overwrite);
+}
+
+Error CopyFolder(const std::string& source, const std::string& destination, bool overwrite) {
+    const fs::path from = HostPath(source);
+    std::error_code ec;
+    if (from.empty() || !fs::is_directory(from, ec))
+        return MakeError(kPathNotFound, kFso);
+    fs::path to = HostPath(destination);
+    if (to.empty())
+        return MakeError(kPathNotFound, kFso);
+    if (EndsInSeparator(destination)) {
+        if (!fs::is_directory(to, ec))
+            return MakeError(kPathNotFound, kFso);
+        to = HostChild(to, fs::weakly_canonical(from, ec).filename().string());
+    }
+    to = to.lexically_normal();
+    if (!to.has_filename())
+        to = to.parent_path();
+
+    // A destination inside the source would grow while it is being copied.
+    const fs::path realFrom = fs::weakly_canonical(from, ec);
+    const fs::path realTo = fs::weakly_canonical(to, ec);
+    const auto [endFrom, endTo] =
+        std::mismatch(realFrom.begin(), realFrom.end(), realTo.begin(), realTo.end());
+    if (endFrom == realFrom.end())
+        return MakeError(kPermissionDenied, kFso);
+
+    if (!fs::exists(to, ec)) {
+        if (!fs::is_directory(to.parent_path(), ec))
+            return MakeError(kPathNotFound, kFso);
+        fs::create_directory(to, ec);
+        if (ec)
+            return MakeError(CodeOf(ec, kPermissionDenied), kFso);
+    } else if (!fs::is_directory(to, ec)) {
+        return MakeError(kFileAlreadyExists, kFso);
+    }
+    return CopyTree(from, to, overwrite);
+}
+
+Error DeleteFiles(const std::string& pattern) {
+    const auto [folder, namePattern] = SplitLast(pattern);
+    const fs::path host = FolderHost(folder);
+    std::error_code ec;
+    if (host.empty() || !fs::is_directory(host, ec))
+        return MakeError(kPathNotFound, ProgramName());
+    if (namePattern.empty())
+        return MakeError(kFileNotFound, ProgramName());
+
+    std::vector<fs::path> matches;
+    if (HasWildcards(namePattern)) {
+        for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!it->is_directory(ec) && MatchesPattern(name, namePattern)) {
+                matches.push_back(it->path());
+            }
+        }
+    } else {
+        const fs::path file = HostChild(host, namePattern);
+        if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_directory(file, ec)) {
+            matches.push_back(file);
+        }
+    }
+    if (matches.empty())
+        return MakeError(kFileNotFound, ProgramName());
+    for (const fs::path& file : matches) {
+        if (IsReadOnly(file))
+            return MakeError(kPathFileAccessError, ProgramName());
+        if (!fs::remove(file, ec) || ec)
+            return MakeError(kPathFileAccessError, ProgramName());
+    }
+    return {};
+}
+
+Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite) {
+    const fs::path host = HostPath(path);
+    std::error_code ec;
+    if (host.empty() || !fs::is_directory(host.lexically_normal().parent_path(), ec)) {
+        return MakeError(kPathNotFound, kFso);
+    }
+    if (fs::exists(host, ec)) {
+        if (!overwrite)
+            return MakeError(kFileAlreadyExists, kFso);
+        if (fs::is_directory(host, ec) || IsReadOnly(host))
+            return MakeError(kPermissionDenied, kFso);
+    }
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        return MakeError(kPathFileAccessError, kFso);
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+// Files and folders by Windows path: listing with attributes, attribute changes, existence,
+// folder creation, copying files and whole folders, deleting by wildcard and writing a text
+// file. Read-only is the owner's write bit, a name that begins with "." is hidden, and there is
+// no system attribute. The layer itself refuses to overwrite or delete a read-only file, as
+// Windows does, also for root, whom the kernel would let write anything.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+constexpr unsigned long FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr unsigned long FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr unsigned long FILE_ATTRIBUTE_SYSTEM = 0x04;
+constexpr unsigned long FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr unsigned long FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr unsigned long FILE_ATTRIBUTE_NORMAL = 0x80;  // alone: none of the others
+constexpr unsigned long INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// One entry of a folder listing.
+struct FindData {
+    std::string name;
+    unsigned long attributes = 0;
+};
+
+// The entries of a folder that match the pattern in the last part of `pattern`
+// ("C:\Program Files\*.*", "C:\x\*.dll"; "*" and "?" match without regard to case, "*.*" also
+// names without a dot), in the order the file system gives them. "." and ".." come first, as in
+// any folder but a drive's root. Hidden entries are listed too; callers that skip them look at
+// the attributes. Nothing (no vector) when the listing cannot be started: the folder does not
+// exist or its drive is not ready.
+std::optional<std::vector<FindData>> FindFiles(const std::string& pattern);
+
+// True when `name` matches the wildcard `pattern` as a folder listing matches it.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+// The attributes of a file or folder, or INVALID_FILE_ATTRIBUTES when there is none.
+unsigned long GetFileAttributes(const std::string& path);
+
+// Sets the read-only attribute as `attributes` says (FILE_ATTRIBUTE_NORMAL clears it); hidden,
+// system and archive cannot be changed here and are ignored.
+Error SetFileAttributes(const std::string& path, unsigned long attributes);
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+// Creates one folder; the folder that holds it must exist. Errors: 58 when the name exists,
+// 76 when the folder above is missing.
+Error CreateFolder(const std::string& path);
+
+// Copies a file. A destination that ends in "\" is a folder that receives the file under its
+// own name. The copy keeps the source's read-only attribute. Errors: 53 source missing, 76
+// destination folder missing, 58 destination exists and `overwrite` is false, 70 destination
+// read-only (or the source itself).
+Error CopyFile(const std::string& source, const std::string& destination, bool overwrite = true);
+
+// Copies the contents of folder `source` (every file and sub-folder, with all below) into
+// `destination`, which is created when missing (one level: the folder that holds it must exist).
+// A destination that ends in "\" is an existing folder that receives a copy of `source` under
+// its own name. Files of the same name (without regard to case) are overwritten, other files
+// stay. Stops at the first failure; what was copied stays. Errors: 76 source or the folder
+// above the destination missing, 70 a read-only file in the way or a destination inside the
+// source, 58 a file where a folder must go.
+Error CopyFolder(const std::string& source, const std::string& destination, bool overwrite = true);
+
+// Deletes the files that `pattern` names; its last part may hold "*" and "?". Folders are never
+// deleted. Errors: 76 folder missing, 53 no file matches, 75 a matching file is read-only or
+// cannot be deleted (the files before it are gone).
+Error DeleteFiles(const std::string& pattern);
+
+// Creates (or, with `overwrite`, replaces) a text file holding exactly `text`.
+// Errors: 76 folder missing, 58 exists and not `overwrite`, 70 read-only.
+Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite = true);
+
+}  // namespace platform
