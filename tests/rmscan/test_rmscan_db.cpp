@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "rmscan/process.h"
 #include "rmscan/rm_writer.h"
 #include "rmscan/scanner.h"
@@ -61,6 +62,8 @@ protected:
         ASSERT_EQ(mysql_select_db(root_, db_name_.c_str()), 0);
         Exec("CREATE TABLE media " + kMediaTable);
 
+        // A machine of the test's own, so Windows paths map through its drive table.
+        setenv("ORVANE_PREFIX", (dir_.path() / "machine").c_str(), 1);
         content_ = (dir_.path() / "Content").string();
         cgi_ = (dir_.path() / "cgi").string();
         std::filesystem::create_directories(content_);
@@ -349,6 +352,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   "/news/2026/dec/clip.rm"},
                       AddressCase{"basedir_ending_in_separator", "clip.rm", "/", "clip.rm"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A media path in Windows form opens through the machine's drive table, whatever the case of its
+// folder names; the address keeps the path as it was given.
+TEST_F(RmscanDb, WindowsMediaPathOpensThroughTheDriveTable) {
+    const std::filesystem::path drive = dir_.path() / "ddrive";
+    std::filesystem::create_directories(drive / "Streams" / "Content" / "News");
+    WriteFile(drive / "Streams" / "Content" / "News" / "Clip.rm", FullFile());
+    ASSERT_FALSE(platform::MapDrive('d', drive.string()));
+    WriteConf("[System]\r\nbasedir=D:\\Streams\\Content\r\nvirtualdir=" + std::string(kVirtual) +
+              "\r\n");
+    const std::string address = std::string(kVirtual) + "/news/clip.rm";
+    AddRow(address);
+    ASSERT_EQ(RunAll("D:\\Streams\\Content\\news\\clip.rm"), 0);
+    EXPECT_EQ(Column("rAuthor", address), "Author");
+    // A drive the machine does not have is a file that cannot be opened.
+    EXPECT_EQ(RunAll("Q:\\Streams\\Content\\news\\clip.rm"), kFailed);
+}
 
 // The basedir value need not match the path: only its length counts.
 TEST_F(RmscanDb, BasedirThatIsNotThePathsStartStillDropsItsLength) {
