@@ -1,0 +1,60 @@
+// Fuzz target for the RealMedia header reader: every operation on arbitrary bytes. Besides the
+// sanitizers' checks, the single-value operations must agree with rm_read_all on every input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "rmscan/rm_reader.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok)
+        __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;  // an empty memory stream cannot be opened; the unit tests cover it
+    std::FILE* f = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (f == nullptr)
+        return 0;
+
+    rm_info all;
+    const int result = rm_read_all(f, all);
+    Check(result == 0 || result == -1);
+    const bool ok = result == 0;
+
+    std::uint32_t n = 0;
+    Check(rm_get_duration(f, n) == (ok ? 0 : -1) && (!ok || n == all.duration));
+    Check(rm_get_audio_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.audio_max_bitrate));
+    Check(rm_get_video_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.video_max_bitrate));
+    Check(rm_get_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.max_bitrate));
+    std::string s;
+    Check(rm_get_title(f, s) == (ok ? 0 : -1) && (!ok || s == all.title));
+    Check(rm_get_author(f, s) == (ok ? 0 : -1) && (!ok || s == all.author));
+    Check(rm_get_copyright(f, s) == (ok ? 0 : -1) && (!ok || s == all.copyright));
+    Check(rm_get_comment(f, s) == (ok ? 0 : -1) && (!ok || s == all.comment));
+    Check(rm_is_downloadable(f) == (ok ? int{all.downloadable} : -1));
+    Check(rm_is_broadcast(f) == (ok ? int{all.broadcast} : -1));
+    Check(rm_is_perfect_play(f) == (ok ? int{all.perfect_play} : -1));
+    Check(rm_is_recordable(f) == (ok ? int{all.recordable} : -1));
+    if (ok) {
+        Check(all.max_bitrate == all.audio_max_bitrate + all.video_max_bitrate);
+        Check(all.sure_stream == (all.audio_streams > 1 || all.video_streams > 1));
+        Check(all.title.size() <= 65535 && all.comment.size() <= 65535);
+    }
+    for (int target : {RM_PROP_HEADER, RM_MEDIA_HEADER, RM_CONT_HEADER}) {
+        const int r = rm_seek_header(f, target);
+        Check(ok ? (r == 0 || r == 1) : r == -1);
+        Check(target != RM_PROP_HEADER || r == (ok ? 0 : -1));
+        if (r == 0)
+            Check(std::ftell(f) >= 18 && static_cast<std::size_t>(std::ftell(f)) < size);
+    }
+    Check(rm_seek_header(f, 9) == -1);
+    std::fclose(f);
+    return 0;
+}
