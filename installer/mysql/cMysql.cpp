@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::int32_t kDefaultPort = 3306;
-constexpr const char* kCaption = "install";
 constexpr const char* kConnectFailed =
     "Setup cannot communicate with MySQL server with the given login and password!";
 
@@ -100,7 +99,7 @@ bool cMysql::real_connect(const std::string& host, const std::string& user,
     if (recordRef_ != nullptr)
         return true;
     // The server's own text may echo the account; the user sees only this fixed message.
-    ShowMessage(kConnectFailed, kCaption);
+    ShowMessage(kConnectFailed);
     return false;
 }
 

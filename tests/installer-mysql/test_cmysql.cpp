@@ -33,6 +33,7 @@ constexpr const char* kConnectFailed =
 class MessageLog {
 public:
     MessageLog() {
+        SetProgramTitle("install");
         previous_ =
             SetMessageBoxHandler([this](const MessageBoxRequest& r) { boxes.push_back(r); });
     }

@@ -1,0 +1,14 @@
+#pragma once
+// qmconfig.cfg tells the streaming-server plug-ins which database and account to use: one line of
+// four words separated by single blanks (host, database, user, password), no line end. An empty
+// password is nothing after the blank that follows the user.
+#include <string>
+
+#include "platform/error.h"
+
+// The line for the local database "realmedia" and the given account, as typed.
+std::string QmConfigLine(const std::string& user, const std::string& password);
+
+// Creates `file` (a Windows path; an existing file is replaced) holding exactly that line.
+platform::Error WriteQmConfig(const std::string& file, const std::string& user,
+                              const std::string& password);
