@@ -1,0 +1,184 @@
+#include "counter_monitor.h"
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <string_view>
+
+#include "db_actions.h"
+
+namespace monitor {
+
+namespace {
+
+// A count change reads the count and writes it back in two statements. Two connections of one
+// path changing it at the same moment would both read the same value and one change would be
+// lost, so every object of this library changes counts one at a time.
+std::mutex countLock;
+
+}  // namespace
+
+rma::Result CounterMonitor::QueryInterface(const rma::Guid& iid, void** out) {
+    if (rma::SameGuid(iid, rma::kIidIUnknown) || rma::SameGuid(iid, rma::kIidIRMAPlugin)) {
+        *out = static_cast<rma::IRMAPlugin*>(this);
+    } else if (rma::SameGuid(iid, rma::kIidIRMAPlayerConnectionAdviseSink)) {
+        *out = static_cast<rma::IRMAPlayerConnectionAdviseSink*>(this);
+    } else if (rma::SameGuid(iid, rma::kIidIRMAUrlCheckSink)) {
+        *out = static_cast<rma::IRMAUrlCheckSink*>(this);
+    } else {
+        *out = nullptr;
+        return rma::kNoInterface;
+    }
+    AddRef();
+    return rma::kOk;
+}
+
+std::uint32_t CounterMonitor::AddRef() {
+    return refCount_.fetch_add(1) + 1;
+}
+
+std::uint32_t CounterMonitor::Release() {
+    const std::int32_t count = refCount_.fetch_sub(1) - 1;
+    if (count > 0) {
+        return count;
+    }
+    delete this;
+    return 0;
+}
+
+rma::Result CounterMonitor::GetPluginInfo(rma::Bool& loadMultiple, const char*& description,
+                                          const char*& copyright, const char*& moreInfoUrl,
+                                          std::uint32_t& versionNumber) {
+    loadMultiple = 1;
+    description = "Quillmoor Counter Monitor Plug-in";
+    copyright = "Copyright (C) Quillmoor. All rights reserved.";
+    moreInfoUrl = "http://www.quillmoor.com";
+    versionNumber = 0;
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::InitPlugin(rma::IUnknown* context) {
+    if (context == nullptr) {
+        return rma::kNotImplemented;
+    }
+    context_.hold(context);
+    context_->QueryInterface(rma::kIidContextService000, service000_.out());
+    if (!service000_) {
+        return rma::kNotImplemented;
+    }
+    context_->QueryInterface(rma::kIidIRMARegistry, registry_.out());
+    if (!registry_) {
+        return rma::kNotImplemented;
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::OnConnection(rma::IRMAPlayerConnectionResponse* response) {
+    response_.hold(response);
+    if (response_) {
+        response_->OnConnectionDone(rma::kOk);
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::SetPlayerController(rma::IRMAPlayerController* controller) {
+    controller_.hold(controller);
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::SetRegistryID(std::uint32_t id) {
+    registryId_ = id;
+    if (registry_) {
+        rma::IRMABuffer* name = nullptr;
+        registry_->GetPropName(id, name);
+        registryName_.adopt(name);
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::OnURL(rma::IRMARequest* request) {
+    request_.hold(request);
+    const char* url = nullptr;
+    if (request_) {
+        request_->GetURL(url);
+    }
+    if (url == nullptr) {
+        // Nothing to count; the step is answered as usual.
+        if (response_) {
+            response_->OnURLDone(rma::kOk);
+        }
+        return rma::kOk;
+    }
+    ActiveURL = url;
+    std::printf("Adding %s into the active_connection table \n", url);
+    std::printf("ActiveURL is  %s \n", ActiveURL->c_str());
+    {
+        std::lock_guard<std::mutex> serialised(countLock);
+        IncrementUrlCount(url);
+    }
+    if (std::string_view(url).find("protected") != std::string_view::npos) {
+        std::printf("Url: %s\n", url);
+        return rma::kOk;
+    }
+    if (response_) {
+        response_->OnURLDone(rma::kOk);
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::OnBegin() {
+    if (response_) {
+        response_->OnBeginDone(rma::kOk);
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::OnPause() {
+    if (response_) {
+        response_->OnPauseDone(rma::kOk);
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::OnStop() {
+    if (response_) {
+        response_->OnStopDone(rma::kOk);
+    }
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::OnDone() {
+    // Without a recorded URL (no OnURL came, or the connection is done a second time) there is
+    // nothing to count down.
+    if (!ActiveURL) {
+        return rma::kOk;
+    }
+    std::printf("ActiveURL is  %s \n", ActiveURL->c_str());
+    std::printf("Deleting %s from active_connection table\n", ActiveURL->c_str());
+    {
+        std::lock_guard<std::mutex> serialised(countLock);
+        DecrementUrlCount(*ActiveURL);
+    }
+    ActiveURL.reset();
+    return rma::kOk;
+}
+
+rma::Result CounterMonitor::CompleteUrlCheck(rma::Result /*status*/,
+                                             rma::IRMARequest* /*request*/) {
+    return rma::kUnexpected;
+}
+
+}  // namespace monitor
+
+extern "C" __attribute__((visibility("default"))) rma::Result RMACreateInstance(
+    rma::IUnknown** out) {
+    auto* object = new (std::nothrow) monitor::CounterMonitor();
+    if (object == nullptr) {
+        *out = nullptr;
+        return rma::kOutOfMemory;
+    }
+    auto* plugin = static_cast<rma::IRMAPlugin*>(object);
+    *out = plugin;
+    plugin->AddRef();
+    return rma::kOk;
+}

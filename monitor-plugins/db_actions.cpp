@@ -1,0 +1,174 @@
+#include "db_actions.h"
+
+#include <mysql.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "plugin_settings.h"
+
+namespace monitor {
+
+namespace {
+
+// The two spellings of the reading lines: IncrementUrlCount has always written its own.
+struct ReadingLines {
+    const char* start;
+    const char* settings;
+};
+constexpr ReadingLines kReadingLines{"Reading Config File..\n", "Reading Config File.. "};
+constexpr ReadingLines kIncrementReadingLines{"Reading config file..\n", "Reading config file.. "};
+
+// The frame every action shares: settings, connection, the action's statements, closing.
+template <class Statements>
+void RunAction(const ReadingLines& lines, Statements&& statements) {
+    MYSQL* db = mysql_init(nullptr);
+    if (db == nullptr) {
+        std::fputs("Failed to connect to database: Error: \n", stderr);
+        return;
+    }
+    std::fputs(lines.start, stdout);
+    const std::optional<PluginSettings> settings = ReadPluginSettings();
+    if (!settings) {
+        std::fprintf(stderr, "Cannot read settings file %s\n", kSettingsFileName);
+    } else {
+        // The password is never written.
+        std::printf("%s%s %s %s \n", lines.settings, settings->host.c_str(),
+                    settings->database.c_str(), settings->user.c_str());
+        if (mysql_real_connect(db, settings->host.c_str(), settings->user.c_str(),
+                               settings->password.c_str(), settings->database.c_str(), 0, nullptr,
+                               0) == nullptr) {
+            std::fputs("Failed to connect to database: Error: \n", stderr);
+        } else {
+            std::fputs("Connecting to MySQL Server..\n", stdout);
+            statements(db);
+        }
+    }
+    mysql_close(db);
+    std::fputs("Closing connection from mysql database...\n", stdout);
+}
+
+void Run(MYSQL* db, const std::string& statement) {
+    // No statement's outcome is looked at: a failure leaves the table as it was.
+    mysql_real_query(db, statement.data(), statement.size());
+}
+
+std::string Escaped(MYSQL* db, std::string_view text) {
+    std::string out(text.size() * 2 + 1, '\0');
+    const unsigned long length = mysql_real_escape_string(db, out.data(), text.data(), text.size());
+    out.resize(length);
+    return out;
+}
+
+// A count as the server gives it back: an optional sign and the leading digits; anything else,
+// NULL included, reads as 0.
+long long ReadCount(const char* field) {
+    if (field == nullptr) {
+        return 0;
+    }
+    return std::strtoll(field, nullptr, 10);
+}
+
+std::string Decimal(long long n) {
+    return std::to_string(n);
+}
+
+std::string SignedId(std::uint32_t id) {
+    return Decimal(static_cast<std::int32_t>(id));
+}
+
+// The count of the path's first row, or nothing when the select failed or found no row.
+struct CountLookup {
+    bool selected = false;
+    bool found = false;
+    long long count = 0;
+};
+
+CountLookup LookUpCount(MYSQL* db, const std::string& path) {
+    CountLookup lookup;
+    Run(db, "SELECT ccount FROM active_connection WHERE cpath='" + Escaped(db, path) + "'");
+    if (mysql_field_count(db) == 0) {
+        return lookup;
+    }
+    MYSQL_RES* result = mysql_store_result(db);
+    if (result == nullptr) {
+        return lookup;
+    }
+    lookup.selected = true;
+    if (mysql_num_rows(result) > 0) {
+        MYSQL_ROW row = mysql_fetch_row(result);
+        lookup.found = row != nullptr;
+        lookup.count = row != nullptr ? ReadCount(row[0]) : 0;
+    }
+    mysql_free_result(result);
+    return lookup;
+}
+
+}  // namespace
+
+std::string CutPath(std::string_view text) {
+    if (text.find('?') == std::string_view::npos) {
+        return std::string(text);
+    }
+    const std::size_t start = text.find_first_not_of('?');
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(start, text.find('?', start) - start));
+}
+
+void ClearConnectionTables() {
+    RunAction(kReadingLines, [](MYSQL* db) {
+        Run(db, "DELETE FROM live_connection where cid>0");
+        Run(db, "DELETE FROM active_connection where ccount>0");
+    });
+}
+
+void InsertLiveConnection(std::string_view path, std::uint32_t id) {
+    const std::string cut = CutPath(path);
+    RunAction(kReadingLines, [&](MYSQL* db) {
+        Run(db, "INSERT INTO live_connection (cid, cpath) VALUES (" + SignedId(id) + ", '" +
+                    Escaped(db, cut) + "')");
+    });
+}
+
+void DeleteLiveConnection(std::uint32_t id) {
+    RunAction(kReadingLines,
+              [&](MYSQL* db) { Run(db, "DELETE FROM live_connection where cid=" + SignedId(id)); });
+}
+
+void IncrementUrlCount(std::string_view url) {
+    const std::string path = "/" + CutPath(url);
+    RunAction(kIncrementReadingLines, [&](MYSQL* db) {
+        const CountLookup lookup = LookUpCount(db, path);
+        if (!lookup.selected) {
+            return;
+        }
+        if (lookup.found) {
+            Run(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count + 1) +
+                        " WHERE cpath=\"" + Escaped(db, path) + "\"");
+        } else {
+            Run(db, "INSERT INTO active_connection (cpath, ccount) VALUES ('" + Escaped(db, path) +
+                        "', 1)");
+        }
+    });
+}
+
+void DecrementUrlCount(std::string_view url) {
+    const std::string path = "/" + CutPath(url);
+    RunAction(kReadingLines, [&](MYSQL* db) {
+        const CountLookup lookup = LookUpCount(db, path);
+        if (!lookup.found) {
+            return;
+        }
+        if (lookup.count <= 1) {
+            Run(db, "DELETE FROM active_connection WHERE cpath=\"" + Escaped(db, path) + "\"");
+        } else {
+            Run(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count - 1) +
+                        " WHERE cpath=\"" + Escaped(db, path) + "\"");
+        }
+    });
+}
+
+}  // namespace monitor
