@@ -1,0 +1,305 @@
+#include "platform/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The started program learns its own command line through these, tied to its process id so
+// that a program started any other way never takes an inherited line for its own.
+constexpr const char* kLineVariable = "ORVANE_COMMAND_LINE";
+constexpr const char* kPidVariable = "ORVANE_COMMAND_LINE_PID";
+constexpr std::size_t kPidDigits = 20;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Where the program name ends in the command line, and where its arguments begin.
+std::size_t ProgramEnd(const std::string& line, std::size_t start) {
+    std::size_t i = start;
+    if (i < line.size() && line[i] == '"') {
+        const std::size_t close = line.find('"', i + 1);
+        return close == std::string::npos ? line.size() : close + 1;
+    }
+    while (i < line.size() && !IsBlank(line[i]))
+        ++i;
+    return i;
+}
+
+std::vector<std::string> Candidates(const std::string& name) {
+    std::vector<std::string> names{name};
+    const std::string lower = Lower(name);
+    if (lower.size() > 4 && lower.ends_with(".exe")) {
+        names.push_back(name.substr(0, name.size() - 4));
+    } else {
+        names.push_back(name + ".exe");
+    }
+    return names;
+}
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return !p.empty() && fs::is_regular_file(p, ec);
+}
+
+// Writes `value` in decimal into `out` (async-signal-safe: used between fork and exec).
+void FormatPid(char* out, std::size_t width, long value) {
+    char digits[kPidDigits];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < sizeof digits);
+    std::size_t i = 0;
+    while (n > 0 && i < width)
+        out[i++] = digits[--n];
+    out[i] = '\0';
+}
+
+struct Message {
+    char tag;  // 'P': the started process's id; 'E': the errno of a failed start
+    long value;
+};
+
+void Send(int fd, char tag, long value) {
+    const Message m{tag, value};
+    [[maybe_unused]] const ssize_t n = ::write(fd, &m, sizeof m);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (i == line.size())
+        return words;
+
+    const std::size_t end = ProgramEnd(line, i);
+    std::string program = line.substr(i, end - i);
+    if (!program.empty() && program.front() == '"') {
+        program =
+            program.substr(1, program.size() >= 2 && program.back() == '"' ? program.size() - 2
+                                                                           : std::string::npos);
+    }
+    words.push_back(program);
+
+    i = end;
+    while (true) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string word;
+        bool quoted = false;
+        while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+            if (line[i] == '\\') {
+                std::size_t n = 0;
+                while (i < line.size() && line[i] == '\\') {
+                    ++n;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == '"') {
+                    word.append(n / 2, '\\');
+                    if (n % 2 == 1) {
+                        word += '"';
+                        ++i;
+                    }
+                } else {
+                    word.append(n, '\\');
+                }
+            } else if (line[i] == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    word += '"';  // "" inside quotes is one quote
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                word += line[i++];
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::optional<fs::path> FindProgram(const std::string& program) {
+    if (program.empty())
+        return std::nullopt;
+    const bool hasFolder = program.find_first_of("\\/") != std::string::npos ||
+                           (program.size() >= 2 && program[1] == ':');
+    if (hasFolder) {
+        for (const std::string& name : Candidates(program)) {
+            const fs::path p = HostPath(name);
+            if (IsFile(p))
+                return p;
+        }
+        return std::nullopt;
+    }
+    std::vector<fs::path> folders{HostPath("."), HostPath(SystemDirectory())};
+    if (const char* path = std::getenv("PATH")) {
+        std::string all = path;
+        std::size_t pos = 0;
+        while (pos <= all.size()) {
+            std::size_t colon = all.find(':', pos);
+            if (colon == std::string::npos)
+                colon = all.size();
+            if (colon > pos)
+                folders.emplace_back(all.substr(pos, colon - pos));
+            pos = colon + 1;
+        }
+    }
+    for (const fs::path& folder : folders) {
+        if (folder.empty())
+            continue;
+        for (const std::string& name : Candidates(program)) {
+            const fs::path p = HostChild(folder, name);
+            if (IsFile(p))
+                return p;
+        }
+    }
+    return std::nullopt;
+}
+
+Error StartCommand(const std::string& commandLine, WindowStyle /*style*/, long* processId) {
+    const std::string source = program_invocation_short_name;
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    if (words.empty() || words.front().empty())
+        return MakeError(kInvalidArgument, source);
+    const auto program = FindProgram(words.front());
+    if (!program)
+        return MakeError(kFileNotFound, source);
+
+    // Everything the new process needs is made here: between fork and exec only
+    // async-signal-safe calls are allowed.
+    const std::string hostProgram = program->string();
+    std::vector<std::string> args{hostProgram};
+    args.insert(args.end(), words.begin() + 1, words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::size_t i = 0;
+    while (i < commandLine.size() && IsBlank(commandLine[i]))
+        ++i;
+    std::size_t tail = ProgramEnd(commandLine, i);
+    if (tail < commandLine.size())
+        ++tail;  // the blank after the name
+    std::string lineEntry = std::string(kLineVariable) + "=" + commandLine.substr(tail);
+    std::string pidEntry = std::string(kPidVariable) + "=" + std::string(kPidDigits, '0');
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with(std::string(kLineVariable) + "=") ||
+            entry.starts_with(std::string(kPidVariable) + "=")) {
+            continue;
+        }
+        envp.push_back(*e);
+    }
+    envp.push_back(lineEntry.data());
+    envp.push_back(pidEntry.data());
+    envp.push_back(nullptr);
+    char* pidDigits = pidEntry.data() + std::strlen(kPidVariable) + 1;
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return MakeError(kPermissionDenied, source);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return MakeError(kPermissionDenied, source);
+    }
+    if (child == 0) {
+        // The child starts the program and ends at once, so the program belongs to no one that
+        // would have to wait for it, and we need not wait for it either.
+        ::close(fds[0]);
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::setsid();
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            FormatPid(pidDigits, kPidDigits, static_cast<long>(::getpid()));
+            ::execve(hostProgram.c_str(), argv.data(), envp.data());
+            Send(fds[1], 'E', errno);
+            ::_exit(127);
+        }
+        if (grandchild < 0)
+            Send(fds[1], 'E', errno);
+        else
+            Send(fds[1], 'P', grandchild);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    long pid = 0;
+    long failure = 0;
+    Message m{};
+    ssize_t n = 0;
+    // Read until every writer has closed the pipe: at the exec, or at the end of the process.
+    while ((n = ::read(fds[0], &m, sizeof m)) == sizeof m || (n < 0 && errno == EINTR)) {
+        if (n < 0)
+            continue;
+        if (m.tag == 'P')
+            pid = m.value;
+        if (m.tag == 'E')
+            failure = m.value;
+    }
+    ::close(fds[0]);
+    if (failure == 0 && pid == 0)
+        failure = ECHILD;
+    if (failure != 0) {
+        return MakeError(failure == ENOENT   ? kFileNotFound
+                         : failure == EACCES ? kPermissionDenied
+                                             : kInvalidArgument,
+                         source);
+    }
+    if (processId != nullptr)
+        *processId = pid;
+    return {};
+}
+
+std::string CommandArguments(int argc, char** argv) {
+    const char* line = std::getenv(kLineVariable);
+    const char* pid = std::getenv(kPidVariable);
+    if (line != nullptr && pid != nullptr && std::strtol(pid, nullptr, 10) == ::getpid()) {
+        return line;
+    }
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            joined += ' ';
+        joined += argv[i];
+    }
+    return joined;
+}
+
+}  // namespace platform
