@@ -54,7 +54,7 @@ std::string ReadRegString(platform::HKEY root, const std::string& keyPath,
     unsigned long size = 0;
     if (platform::RegQueryValueEx(key, valueName, &type, nullptr, &size) !=
         platform::ERROR_SUCCESS) {
-        result = "0";
+        result.assign(1, '0');
     } else if (type == platform::REG_SZ) {
         std::string buffer(size, ' ');
         platform::RegQueryValueEx(key, valueName, &type,
