@@ -115,6 +115,31 @@ TEST(Livewatch, EveryReportedDeletionDeletesTheRowOfItsIdentifier) {
                 ElementsAre("-2|kept", "5|/live/news.rm", "8|/live/it's \"big\".rm"));
 }
 
+TEST(Livewatch, IdentifiersAreWrittenAsSigned32BitNumbers) {
+    PluginDb db;
+    // LiveConnections gets 4294967290 (-6), Mounts -5, its mount point -4, the entry -3.
+    const HostRun run = RunStreamHost(
+        db, kLivewatch + " --first-id 4294967290",
+        "add Mounts composite\nadd Mounts.MountPoint string /m/\nhold\n"
+        "add LiveConnections.c composite\nadd LiveConnections.c.LongName buffer Mounts\n"
+        "add LiveConnections.c.FileName buffer a.rm\ndeliver\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("debug: set watches =  m_LiveConnections[0].id >> -6 \n"));
+    EXPECT_THAT(run.out, HasSubstr("Tavik: ulParentID is -6\n"));
+    EXPECT_THAT(run.out, HasSubstr("ADDING RESULT TO DATABASE /m/a.rm which id is -3\n "));
+    EXPECT_THAT(db.LiveRows(), ElementsAre("-3|/m/a.rm"));
+
+    const HostRun deletion = RunStreamHost(db, kLivewatch + " --first-id 4294967293",
+                                           "add LiveConnections.gone composite\n"
+                                           "delete LiveConnections.gone\n");
+    // A second server clears only positive rows at its start; its entry -2 gets a row (its
+    // path cannot be looked up) and loses it again with its deletion.
+    EXPECT_EQ(deletion.status, 0) << deletion.err;
+    EXPECT_THAT(deletion.out, HasSubstr("which id is -2\n "));
+    EXPECT_THAT(deletion.out, HasSubstr("Tavik: ulParentID is -3\nTavik: ulID is -2\n"));
+    EXPECT_THAT(db.LiveRows(), ElementsAre("-3|/m/a.rm"));
+}
+
 TEST(Livewatch, FailedPathLookupWritesARowWithAnEmptyPath) {
     const struct {
         const char* what;

@@ -20,6 +20,7 @@ options:
   --plugin PATH     load the plug-in library PATH (repeatable, loaded in order)
   --workdir DIR     run in DIR (where plug-ins find their settings files)
   --bare-registry   start without the "LiveConnections" property
+  --first-id N      the registry's first identifier (default 1)
   --null-context    initialise plug-ins with an empty context
   --refuse {IID}    the plug-in context does not offer this interface (repeatable)
   --help            this text
@@ -91,7 +92,7 @@ std::string Hex(rma::Result r) {
 }  // namespace
 
 Host::Host(HostOptions options, std::FILE* log) : options_(std::move(options)), log_(log) {
-    registry_.adopt(new Registry(tracker_, log_));
+    registry_.adopt(new Registry(tracker_, log_, options_.firstId));
     context_.adopt(new Context(tracker_, *registry_.get(), options_.refused));
     if (!options_.bareRegistry) {
         std::string error;

@@ -21,6 +21,8 @@ struct HostOptions {
     std::vector<std::string> plugins;
     // Start without the "LiveConnections" property that a running server has.
     bool bareRegistry = false;
+    // The registry's first identifier; later ones count up from it, past 0xFFFFFFFF to 1.
+    std::uint32_t firstId = 1;
     // Initialise plug-ins with an empty context.
     bool nullContext = false;
     // Interfaces that the plug-in context does not offer.

@@ -160,8 +160,11 @@ void PropWatch::Clear() {
     }
 }
 
-Registry::Registry(Tracker& tracker, std::FILE* log)
-    : Counted(tracker, "registry"), log_(log), tracker_(tracker) {}
+Registry::Registry(Tracker& tracker, std::FILE* log, std::uint32_t firstId)
+    : Counted(tracker, "registry"),
+      log_(log),
+      tracker_(tracker),
+      nextId_(firstId == 0 ? 1 : firstId) {}
 
 Registry::~Registry() {
     // Callbacks that were never delivered give back their references.
@@ -264,6 +267,9 @@ bool Registry::Add(const std::string& name, rma::PropType type, const std::strin
             parent = found->second;
         }
         id = nextId_++;
+        if (nextId_ == 0) {
+            nextId_ = 1;  // 0 names no property
+        }
         Property& property = properties_[id];
         property = Property{name, type, value, parent, {}};
         ids_[name] = id;

@@ -168,7 +168,7 @@ private:
 // server calls after each command, as its scheduler would.
 class Registry final : public Counted<rma::IRMARegistry, rma::kIidIRMARegistry> {
 public:
-    Registry(Tracker& tracker, std::FILE* log);
+    Registry(Tracker& tracker, std::FILE* log, std::uint32_t firstId = 1);
     ~Registry() override;
 
     rma::Result CreatePropWatch(rma::IRMAPropWatch*& watch) override;

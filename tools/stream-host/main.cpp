@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,15 @@ int main(int argc, char** argv) {
             workdir = value();
         } else if (arg == "--bare-registry") {
             options.bareRegistry = true;
+        } else if (arg == "--first-id") {
+            const std::string text = value();
+            char* end = nullptr;
+            const unsigned long long id = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || id == 0 || id > 0xFFFFFFFFull) {
+                std::fprintf(stderr, "not a registry identifier: %s\n", text.c_str());
+                return 2;
+            }
+            options.firstId = static_cast<std::uint32_t>(id);
         } else if (arg == "--null-context") {
             options.nullContext = true;
         } else if (arg == "--refuse") {
