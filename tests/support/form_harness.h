@@ -130,8 +130,10 @@ inline std::vector<std::string> CutOffControls(const QWidget& window) {
         text.remove(QLatin1Char('&'));
         const QFontMetrics metrics(w->font());
         const QRect onWindow(w->mapTo(&window, QPoint(0, 0)), w->size());
-        const bool textFits =
-            metrics.horizontalAdvance(text) <= room && metrics.height() <= w->height() + 2;
+        // Across, the whole advance must fit; down, the ink of the glyphs (a line's leading may
+        // stick out of a short control without cutting anything).
+        const bool textFits = metrics.horizontalAdvance(text) <= room &&
+                              metrics.tightBoundingRect(text).height() <= w->height();
         const int textRight = onWindow.left() + std::min(room, metrics.horizontalAdvance(text));
         const bool inside = onWindow.top() >= 0 && onWindow.bottom() <= inner.bottom() &&
                             textRight <= inner.right() + 1;

@@ -1,0 +1,142 @@
+// The folder picker on a machine prefix: drive list, folder list, the selected folder, OK and
+// Cancel, and drives that cannot be read.
+#include "common/dlgFolderPick.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <optional>
+
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "support/form_harness.h"
+#include "support/machine_prefix.h"
+
+namespace {
+
+class FolderPick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(machine.driveC() / "Setup" / "Alpha" / "Inner");
+        std::filesystem::create_directories(machine.driveC() / "Setup" / "beta");
+        std::filesystem::create_directories(machine.driveC() / "Setup" / ".hidden");
+        ASSERT_FALSE(platform::SetCurrentDirectory("C:\\Setup"));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::current_path(startDir_, ec);
+    }
+
+    // The folder list's entries as shown, without the indent.
+    static std::vector<std::string> Shown(const FolderList& list) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < list.count(); ++i) {
+            shown.push_back(list.item(i)->text().trimmed().toStdString());
+        }
+        return shown;
+    }
+
+    static QListWidgetItem* Entry(const FolderList& list, const char* name) {
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.item(i)->text().trimmed() == QLatin1String(name))
+                return list.item(i);
+        }
+        return nullptr;
+    }
+
+    std::filesystem::path startDir_ = std::filesystem::current_path();
+    testing_support::ScopedMachine machine;
+    testing_support::FormHarness harness{"install"};
+    std::optional<std::string> chosen;
+    dlgFolderPick::OkHandler ok = [this](const std::string& folder) { chosen = folder; };
+};
+
+TEST_F(FolderPick, OpensAtTheCurrentFolderAndOkWithoutTouchingGivesIt) {
+    dlgFolderPick dialog(ok);
+    EXPECT_EQ(dialog.windowTitle(), "Pick folder");
+    EXPECT_EQ(dialog.Text1->text(), "C:\\Setup");
+    EXPECT_EQ(dialog.Drive1->currentText(), "c:");
+    EXPECT_EQ(Shown(*dialog.Dir1), (std::vector<std::string>{"C:\\", "Setup", "Alpha", "beta"}))
+        << "the open folder with those above it, then its sub-folders; hidden ones not shown";
+    dialog.OKButton->click();
+    EXPECT_EQ(chosen, "C:\\Setup");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(FolderPick, DoubleClickOpensAFolderAndSingleClickOnlyHighlights) {
+    dlgFolderPick dialog(ok);
+    QListWidgetItem* alpha = Entry(*dialog.Dir1, "Alpha");
+    ASSERT_NE(alpha, nullptr);
+    dialog.Dir1->setCurrentItem(alpha);  // highlighted
+    EXPECT_EQ(dialog.Text1->text(), "C:\\Setup");
+
+    emit dialog.Dir1->itemDoubleClicked(alpha);
+    EXPECT_EQ(dialog.Text1->text(), "C:\\Setup\\Alpha");
+    EXPECT_EQ(Shown(*dialog.Dir1), (std::vector<std::string>{"C:\\", "Setup", "Alpha", "Inner"}));
+    // Back up to the root through the list's upper part.
+    emit dialog.Dir1->itemDoubleClicked(Entry(*dialog.Dir1, "C:\\"));
+    EXPECT_EQ(dialog.Text1->text(), "C:\\");
+    dialog.Dir1->setCurrentItem(Entry(*dialog.Dir1, "Setup"));
+    dialog.OKButton->click();
+    EXPECT_EQ(chosen, "C:\\");
+}
+
+TEST_F(FolderPick, CancelAndTheCloseBoxGiveNothing) {
+    {
+        dlgFolderPick dialog(ok);
+        emit dialog.Dir1->itemDoubleClicked(Entry(*dialog.Dir1, "beta"));
+        dialog.CancelButton->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        dlgFolderPick dialog(ok);
+        dialog.show();
+        dialog.close();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_FALSE(chosen.has_value());
+}
+
+TEST_F(FolderPick, ADriveThatIsNotReadyStaysOnTheLastGoodDrive) {
+    ASSERT_FALSE(platform::MapDrive('e', (machine.path() / "no-medium").string()));
+    dlgFolderPick dialog(ok);
+    emit dialog.Dir1->itemDoubleClicked(Entry(*dialog.Dir1, "Alpha"));
+
+    dialog.Drive1->setCurrentIndex(dialog.Drive1->findText("e:"));
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{"Drive not accessable"});
+    EXPECT_EQ(harness.messages[0].caption, "install");
+    EXPECT_EQ(dialog.Drive1->currentText(), "c:");
+    // Going back is a drive change of its own: the folder list is on drive C again.
+    EXPECT_EQ(dialog.OldDrive, "c:");
+    EXPECT_EQ(Shown(*dialog.Dir1).front(), "C:\\");
+    dialog.OKButton->click();
+    EXPECT_EQ(chosen->substr(0, 3), "C:\\");
+}
+
+TEST_F(FolderPick, AnotherReadyDriveShowsItsRoot) {
+    const std::filesystem::path d = machine.path() / "disk-d";
+    std::filesystem::create_directories(d / "Media");
+    ASSERT_FALSE(platform::MapDrive('d', d.string()));
+    dlgFolderPick dialog(ok);
+    dialog.Drive1->setCurrentIndex(dialog.Drive1->findText("d:"));
+    EXPECT_TRUE(harness.messages.empty());
+    EXPECT_EQ(dialog.Text1->text(), "d:\\");
+    EXPECT_EQ(dialog.OldDrive, "d:");
+    EXPECT_NE(Entry(*dialog.Dir1, "Media"), nullptr);
+}
+
+TEST_F(FolderPick, EachOpeningStartsAgainAtTheCurrentFolder) {
+    {
+        dlgFolderPick dialog(ok);
+        emit dialog.Dir1->itemDoubleClicked(Entry(*dialog.Dir1, "beta"));
+        dialog.OKButton->click();
+    }
+    EXPECT_EQ(chosen, "C:\\Setup\\beta");
+    dlgFolderPick again(ok);
+    EXPECT_EQ(again.Text1->text(), "C:\\Setup");
+}
+
+}  // namespace
