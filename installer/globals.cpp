@@ -12,16 +12,6 @@ InstallerGlobals& Globals() {
     return globals;
 }
 
-void SetCommandLine(int argc, const char* const* argv) {
-    std::string text;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            text += ' ';
-        text += argv[i];
-    }
-    CommandText() = text;
-}
-
 void SetCommandLine(const std::string& text) {
     CommandText() = text;
 }

@@ -16,7 +16,6 @@ struct InstallerGlobals {
 InstallerGlobals& Globals();
 
 // The program's command line: the whole text after the program's name and the blank that follows
-// it, neither split nor unquoted. On POSIX the arguments are joined by single blanks.
-void SetCommandLine(int argc, const char* const* argv);
+// it, neither split nor unquoted (on POSIX the arguments joined by single blanks). Kept at start.
 void SetCommandLine(const std::string& text);
 const std::string& CommandLine();

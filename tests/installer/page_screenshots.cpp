@@ -3,16 +3,28 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QProgressBar>
 #include <cstdio>
 
+#include "common/dlgFolderPick.h"
 #include "common/form.h"
 #include "installer/frmComplete.h"
+#include "installer/frmCopyFiles.h"
+#include "installer/frmSearchApache.h"
+#include "installer/frmStep1.h"
+#include "installer/frmStep2.h"
+#include "installer/frmStepMain.h"
+#include "installer/globals.h"
 
 namespace {
+void Save(QWidget& window, const QString& folder, const QString& name) {
+    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 template <class Page>
 void Save(const QString& folder, const QString& name) {
     auto* page = SwitchTo<Page>(nullptr);
-    page->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    Save(*page, folder, name);
     page->Unload();
 }
 }  // namespace
@@ -28,6 +40,26 @@ int main(int argc, char** argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
+    Globals().WebRootDir = "C:\\Program Files\\Apache Group\\Apache\\htdocs";
+    Globals().CgiDir = "C:\\Program Files\\Apache Group\\Apache\\cgi-bin";
+    Globals().StreamServerDir = "C:\\Program Files\\Real\\Helix Server";
+    Save<frmStepMain>(folder, QStringLiteral("frmStepMain"));
+    Save<frmStep1>(folder, QStringLiteral("frmStep1"));
+    {
+        auto* search = SwitchTo<frmSearchApache>(nullptr);
+        Save(*search, folder, QStringLiteral("frmSearchApache"));
+        Form::EndProgram();  // closing it would open Step 2
+    }
+    Save<frmStep2>(folder, QStringLiteral("frmStep2"));
+    {
+        auto* copy = SwitchTo<frmCopyFiles>(nullptr);
+        copy->Timer1.stop();
+        copy->ProgressBar1->setValue(3);
+        Save(*copy, folder, QStringLiteral("frmCopyFiles"));
+        copy->Unload();
+    }
     Save<frmComplete>(folder, QStringLiteral("frmComplete"));
+    dlgFolderPick picker([](const std::string&) {});
+    Save(picker, folder, QStringLiteral("dlgFolderPick"));
     return 0;
 }

@@ -1,0 +1,97 @@
+#include "installer/frmStep2.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/dlgFolderPick.h"
+#include "common/modal_dialog.h"
+#include "installer/frmCopyFiles.h"
+#include "installer/frmStep1.h"
+#include "installer/globals.h"
+
+frmStep2::frmStep2() : WizardPage(QStringLiteral("Orvane v2.0 - Step 2")) {
+    Label1 = MakeLabel("Label1", QStringLiteral("Web server root directory location"), 2040, 240,
+                       2535, 255);
+    editRoot = Make<QLineEdit>("editRoot", 2040, 480, 3975, 345);
+    btnBrowseRoot = MakeButton("btnBrowseRoot", QStringLiteral("..."), 6120, 480, 255, 255);
+    Label2 = MakeLabel("Label2", QStringLiteral("Web server cgi directory location"), 2040, 1080,
+                       2895, 255);
+    editCgi = Make<QLineEdit>("editCgi", 2040, 1320, 3975, 345);
+    btnBrowseCgi = MakeButton("btnBrowseCgi", QStringLiteral("..."), 6120, 1320, 255, 255);
+    Label3 = MakeLabel("Label3", QStringLiteral("HelixServer directory location"), 2040, 1920, 2895,
+                       255);
+    editRealServer = Make<QLineEdit>("editRealServer", 2040, 2160, 3975, 345);
+    btnBrowseRealServer =
+        MakeButton("btnBrowseRealServer", QStringLiteral("..."), 6120, 2160, 255, 255);
+
+    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
+    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
+    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
+
+    connect(btnBrowseRoot, &QPushButton::clicked, this, [this] { btnBrowseRoot_Click(); });
+    connect(btnBrowseCgi, &QPushButton::clicked, this, [this] { btnBrowseCgi_Click(); });
+    connect(btnBrowseRealServer, &QPushButton::clicked, this,
+            [this] { btnBrowseRealServer_Click(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+}
+
+void frmStep2::Load() {
+    editRoot->setText(QString::fromStdString(Globals().WebRootDir));
+    editCgi->setText(QString::fromStdString(Globals().CgiDir));
+    editRealServer->setText(QString::fromStdString(Globals().StreamServerDir));
+}
+
+void frmStep2::btnNext_Click() {
+    // The boxes are taken exactly as they stand; the copy page meets whatever they name.
+    SwitchTo<frmCopyFiles>(this, [this](frmCopyFiles&) {
+        Globals().WebRootDir = editRoot->text().toStdString();
+        Globals().CgiDir = editCgi->text().toStdString();
+        Globals().StreamServerDir = editRealServer->text().toStdString();
+    });
+}
+
+void frmStep2::btnBack_Click() {
+    SwitchTo<frmStep1>(this);
+}
+
+void frmStep2::btnCancel_Click() {
+    Unload();
+}
+
+void frmStep2::btnBrowseRoot_Click() {
+    Browse(0);
+}
+void frmStep2::btnBrowseCgi_Click() {
+    Browse(1);
+}
+void frmStep2::btnBrowseRealServer_Click() {
+    Browse(2);
+}
+
+void frmStep2::Browse(int box) {
+    path = box;
+    // The installer's OK: the folder goes into the box that `path` names; the globals wait for
+    // Next.
+    dlgFolderPick picker(
+        [this](const std::string& folder) {
+            const QString text = QString::fromStdString(folder);
+            switch (path) {
+                case 0:
+                    editRoot->setText(text);
+                    break;
+                case 1:
+                    editCgi->setText(text);
+                    break;
+                case 2:
+                    editRealServer->setText(text);
+                    break;
+                default:
+                    break;
+            }
+        },
+        this);
+    ShowModal(picker);
+}

@@ -1,0 +1,314 @@
+// The copy page on a machine prefix with a small installation medium: the six copy steps, the
+// attribute walks, the service commands, the per-user settings and `basedir`, and the page's
+// buttons in every state.
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "common/m_globals.h"
+#include "installer/frmCopyFiles.h"
+#include "installer/frmStep2.h"
+#include "installer_fixture.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCopyFailed =
+    "Error copying files. Files may be write-protected or disk is full.";
+
+bool ReadOnly(const std::string& windowsPath) {
+    const unsigned long attributes = platform::GetFileAttributes(windowsPath);
+    EXPECT_NE(attributes, platform::INVALID_FILE_ATTRIBUTES) << windowsPath;
+    return (attributes & platform::FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void MakeReadOnly(const fs::path& p) {
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+class CopyFiles : public testing_support::InstallerTest {
+protected:
+    void SetUp() override {
+        // The medium: C:\Install Media\tavikV2 (a folder with a blank in its name).
+        media = MakeFolder("Install Media/tavikV2");
+        WriteFile(Made(media / "tavik_bin") / "rmscan", "scanner");
+        fs::copy_file(fs::path(ORVANE_TEST_SOURCE_DIR) / "media/tavik_conf/system.conf",
+                      Made(media / "tavik_conf") / "system.conf");
+        WriteFile(Made(media / "tavik_content") / "index.html", "start page");
+        WriteFile(Made(media / "tavik_content/images") / "logo.txt", "logo");
+        WriteFile(media / "tavik_content" / "readonly.html", "read-only on the medium");
+        MakeReadOnly(media / "tavik_content" / "readonly.html");
+        WriteFile(Made(media / "docs") / "manual.html", "manual");
+        WriteFile(Made(media / "rs_bin") / "tool.txt", "tool");
+        WriteFile(Made(media / "rs_lib") / "livewatch.so", "plug-in");
+
+        MakeFolder("Apache");
+        MakeFolder("Program Files/Helix");
+        Globals().WebRootDir = "C:\\Apache\\htdocs";
+        Globals().CgiDir = "C:\\Apache\\cgi-bin";
+        Globals().StreamServerDir = "C:\\Program Files\\Helix";
+        SetCommandLine("C:\\Install Media\\tavikV2");
+    }
+
+    static fs::path Made(const fs::path& p) {
+        fs::create_directories(p);
+        return p;
+    }
+
+    frmCopyFiles* OpenAndCopy() {
+        frmCopyFiles* page = SwitchTo<frmCopyFiles>(nullptr);
+        page->Timer1_Timer();
+        return page;
+    }
+
+    // The calls of `net`, once `count` of them have been logged (they are not waited for).
+    std::vector<std::string> NetCalls(std::size_t count) {
+        std::vector<std::string> lines;
+        for (int tries = 0; tries < 200; ++tries) {
+            lines.clear();
+            std::ifstream log(platform::NetLogPath());
+            // Each line is the call, a tab and its outcome.
+            for (std::string line; std::getline(log, line);)
+                lines.push_back(line.substr(0, line.find('\t')));
+            if (lines.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return lines;
+    }
+
+    static std::string SettingFromAnotherProcess(const char* key) {
+        QProcess reader;
+        reader.start(QStringLiteral(READ_SETTING), {"TAVIK", "Uninstall", key});
+        reader.waitForFinished();
+        return reader.readAllStandardOutput().toStdString();
+    }
+
+    fs::path c = machine.driveC();
+    fs::path media;
+};
+
+TEST_F(CopyFiles, ButtonsAreDisabledAndTheTimerArmedUntilTheCopyHasRun) {
+    frmCopyFiles* page = SwitchTo<frmCopyFiles>(nullptr);
+    EXPECT_EQ(page->windowTitle(), "Orvane v2.0 - Copying files");
+    EXPECT_FALSE(page->btnBack->isEnabled());
+    EXPECT_FALSE(page->btnNext->isEnabled());
+    EXPECT_FALSE(page->btnCancel->isEnabled());
+    EXPECT_TRUE(page->Timer1.isActive());
+    EXPECT_EQ(page->Timer1.interval(), 1000);
+    EXPECT_EQ(page->ProgressBar1->minimum(), 0);
+    EXPECT_EQ(page->ProgressBar1->maximum(), 6);
+    EXPECT_EQ(page->Label1->text(), "Copying files...");
+    EXPECT_FALSE(fs::exists(c / "Apache/cgi-bin")) << "nothing before the timer";
+    harness.Wait(1300);
+    EXPECT_EQ(page->Label1->text(), "Done!");
+    EXPECT_TRUE(page->btnNext->isEnabled());
+}
+
+TEST_F(CopyFiles, CopiesTheSixFoldersFromASourceWithBlanks) {
+    frmCopyFiles* page = OpenAndCopy();
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Globals().SourceDir, "C:\\Install Media\\tavikV2");
+    EXPECT_EQ(ReadFile(c / "Apache/cgi-bin/rmscan"), "scanner");
+    EXPECT_TRUE(fs::exists(c / "Apache/cgi-bin/system.conf"));
+    EXPECT_EQ(ReadFile(c / "Apache/htdocs/index.html"), "start page");
+    EXPECT_EQ(ReadFile(c / "Apache/htdocs/images/logo.txt"), "logo");
+    EXPECT_EQ(ReadFile(c / "Apache/htdocs/doc/manual.html"), "manual");
+    EXPECT_EQ(ReadFile(c / "Program Files/Helix/bin/tool.txt"), "tool");
+    EXPECT_EQ(ReadFile(c / "Program Files/Helix/plugins/livewatch.so"), "plug-in");
+
+    EXPECT_EQ(page->ProgressBar1->value(), 6);
+    EXPECT_EQ(page->Label1->text(), "Done!");
+    EXPECT_TRUE(Globals().FilesCopied);
+    EXPECT_TRUE(page->btnBack->isEnabled());
+    EXPECT_TRUE(page->btnNext->isEnabled());
+    EXPECT_TRUE(page->btnCancel->isEnabled());
+}
+
+TEST_F(CopyFiles, WritesBasedirIntoTheCopiedSystemConfAndKeepsItsOtherLines) {
+    OpenAndCopy();
+    const std::string conf = "C:\\Apache\\cgi-bin\\system.conf";
+    EXPECT_EQ(ReadIniValue("System", "basedir", "", conf), "C:\\Program Files\\Helix\\Content");
+    const std::string text = ReadFile(c / "Apache/cgi-bin/system.conf");
+    EXPECT_NE(text.find("\nbasedir=C:\\Program Files\\Helix\\Content"), std::string::npos);
+    EXPECT_NE(text.find("[MIME-types]"), std::string::npos);
+    EXPECT_EQ(ReadIniValue("System", "icondir", "", conf), "/icons/");
+}
+
+TEST_F(CopyFiles, RecordsTheWebFoldersForAnotherProcess) {
+    OpenAndCopy();
+    EXPECT_EQ(SettingFromAnotherProcess("webcgi"), "C:\\Apache\\cgi-bin");
+    EXPECT_EQ(SettingFromAnotherProcess("webroot"), "C:\\Apache\\htdocs");
+}
+
+TEST_F(CopyFiles, StopsTheStreamingServerBeforeAndStartsItAfter) {
+    OpenAndCopy();
+    const std::vector<std::string> calls = NetCalls(3);
+    ASSERT_EQ(calls.size(), 3u);
+    // The two stops run side by side (neither is waited for); the start comes after the copy.
+    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.begin() + 2),
+              (std::set<std::string>{"net stop rmserver", "net stop Helix Server"}));
+    EXPECT_EQ(calls[2], "net start rmserver");
+}
+
+TEST_F(CopyFiles, WithoutAnArgumentTheFoldersComeFromTheCurrentFolder) {
+    SetCommandLine("");
+    ASSERT_FALSE(platform::SetCurrentDirectory("C:\\Install Media\\tavikV2"));
+    OpenAndCopy();
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Globals().SourceDir, "");
+    EXPECT_EQ(ReadFile(c / "Apache/htdocs/doc/manual.html"), "manual");
+}
+
+TEST_F(CopyFiles, AnExistingDestinationKeepsItsOtherFilesAndGetsOursOverwritten) {
+    Made(c / "Apache/cgi-bin");
+    WriteFile(c / "Apache/cgi-bin/other.pl", "theirs");
+    WriteFile(c / "Apache/cgi-bin/rmscan", "old scanner");
+    OpenAndCopy();
+    EXPECT_EQ(ReadFile(c / "Apache/cgi-bin/other.pl"), "theirs");
+    EXPECT_EQ(ReadFile(c / "Apache/cgi-bin/rmscan"), "scanner");
+}
+
+TEST_F(CopyFiles, TheAttributeWalksMakeEveryVisibleFileWritable) {
+    // Read-only files the copy does not touch, in the web root and below it, and a hidden one.
+    Made(c / "Apache/htdocs/old");
+    WriteFile(c / "Apache/htdocs/untouched.txt", "x");
+    WriteFile(c / "Apache/htdocs/old/deep.txt", "x");
+    WriteFile(c / "Apache/htdocs/.hidden.txt", "x");
+    for (const char* f : {"untouched.txt", "old/deep.txt", ".hidden.txt"}) {
+        MakeReadOnly(c / "Apache/htdocs" / f);
+    }
+    OpenAndCopy();
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+    EXPECT_FALSE(ReadOnly("C:\\Apache\\htdocs\\readonly.html")) << "the read-only source's copy";
+    EXPECT_TRUE(ReadOnly("C:\\Install Media\\tavikV2\\tavik_content\\readonly.html"));
+    EXPECT_FALSE(ReadOnly("C:\\Apache\\htdocs\\untouched.txt"));
+    EXPECT_FALSE(ReadOnly("C:\\Apache\\htdocs\\old\\deep.txt"));
+    EXPECT_TRUE(ReadOnly("C:\\Apache\\htdocs\\.hidden.txt")) << "hidden files are not seen";
+}
+
+TEST_F(CopyFiles, AFailureShowsBothMessagesAndKeepsStep3OutOfReach) {
+    fs::remove_all(media / "rs_lib");
+    frmCopyFiles* page = OpenAndCopy();
+    ASSERT_EQ(harness.messages.size(), 2u);
+    EXPECT_EQ(harness.messages[0].text, platform::ErrorDescription(platform::kPathNotFound));
+    EXPECT_EQ(harness.messages[1].text, kCopyFailed);
+    for (const auto& m : harness.messages) {
+        EXPECT_EQ(m.caption, "install");
+        EXPECT_EQ(m.icon, MessageIcon::None);
+    }
+    EXPECT_FALSE(page->btnNext->isEnabled());
+    EXPECT_TRUE(page->btnBack->isEnabled());
+    EXPECT_TRUE(page->btnCancel->isEnabled());
+    EXPECT_EQ(page->Label1->text(), "Copying files...");
+    EXPECT_EQ(page->ProgressBar1->value(), 5);
+    EXPECT_FALSE(Globals().FilesCopied);
+    // Nothing after the failing step ran.
+    EXPECT_EQ(platform::GetSetting("TAVIK", "Uninstall", "webcgi", "<none>"), "<none>");
+    EXPECT_EQ(ReadIniValue("System", "basedir", "", "C:\\Apache\\cgi-bin\\system.conf"), "");
+    const std::vector<std::string> calls = NetCalls(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(NetCalls(2).size(), 2u) << "the streaming server is not started again";
+
+    // Back to Step 2, which shows the globals; Next copies again from the first step.
+    WriteFile(Made(media / "rs_lib") / "livewatch.so", "plug-in");
+    fs::remove(c / "Apache/cgi-bin/rmscan");
+    page->btnBack->click();
+    frmStep2* step2 = harness.Find<frmStep2>();
+    ASSERT_NE(step2, nullptr);
+    EXPECT_EQ(step2->editCgi->text(), "C:\\Apache\\cgi-bin");
+    step2->btnNext->click();
+    page = harness.Find<frmCopyFiles>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->btnNext->isEnabled());
+    EXPECT_TRUE(page->Timer1.isActive());
+    page->Timer1_Timer();
+    EXPECT_EQ(harness.messages.size(), 2u);
+    EXPECT_TRUE(fs::exists(c / "Apache/cgi-bin/rmscan")) << "copied again from step 1";
+    EXPECT_TRUE(page->btnNext->isEnabled());
+}
+
+TEST_F(CopyFiles, AfterASuccessComingBackShowsDoneWithoutCopying) {
+    frmCopyFiles* page = OpenAndCopy();
+    page->btnBack->click();
+    frmStep2* step2 = harness.Find<frmStep2>();
+    ASSERT_NE(step2, nullptr);
+    EXPECT_EQ(step2->editRoot->text(), "C:\\Apache\\htdocs");
+    fs::remove(c / "Apache/cgi-bin/rmscan");
+    step2->btnNext->click();
+    page = harness.Find<frmCopyFiles>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Label1->text(), "Done!");
+    EXPECT_EQ(page->ProgressBar1->value(), 6);
+    EXPECT_FALSE(page->Timer1.isActive());
+    EXPECT_FALSE(page->btnBack->isEnabled()) << "Back keeps its design state";
+    EXPECT_TRUE(page->btnNext->isEnabled());
+    EXPECT_TRUE(page->btnCancel->isEnabled());
+    harness.Wait(1200);
+    EXPECT_FALSE(fs::exists(c / "Apache/cgi-bin/rmscan")) << "nothing copied";
+}
+
+TEST_F(CopyFiles, CancelAfterTheCopyLeavesEverythingInPlace) {
+    OpenAndCopy()->btnCancel->click();
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(ReadFile(c / "Apache/cgi-bin/rmscan"), "scanner");
+    EXPECT_EQ(platform::GetSetting("TAVIK", "Uninstall", "webcgi"), "C:\\Apache\\cgi-bin");
+    EXPECT_EQ(ReadIniValue("System", "basedir", "", "C:\\Apache\\cgi-bin\\system.conf"),
+              "C:\\Program Files\\Helix\\Content");
+}
+
+TEST_F(CopyFiles, AnEmptyFolderTouchesNothing) {
+    // An empty box on Step 2 would otherwise make the walks and the copy work on the root of
+    // the current drive.
+    Globals().StreamServerDir = "";
+    frmCopyFiles* page = OpenAndCopy();
+    EXPECT_EQ(harness.MessageTexts(),
+              (std::vector<std::string>{platform::ErrorDescription(platform::kPathNotFound),
+                                        kCopyFailed}));
+    EXPECT_FALSE(page->btnNext->isEnabled());
+    EXPECT_FALSE(fs::exists(c / "Apache/cgi-bin"));
+    EXPECT_FALSE(fs::exists(platform::NetLogPath()));
+}
+
+TEST_F(CopyFiles, TheAttributeWalkHasNoLimitOnAFoldersEntries) {
+    // More entries than a 16-bit place in the listing can count.
+    const fs::path big = Made(c / "Big");
+    for (int i = 0; i < 32800; ++i) {
+        std::ofstream(big / ("f" + std::to_string(i)));
+    }
+    Made(big / "zz-sub");
+    WriteFile(big / "zz-sub" / "inner.txt", "x");
+    MakeReadOnly(big / "zz-sub" / "inner.txt");
+    MakeReadOnly(big / "f32799");
+    EXPECT_FALSE(SetFileAttr("C:\\Big"));
+    EXPECT_FALSE(ReadOnly("C:\\Big\\f32799"));
+    EXPECT_FALSE(ReadOnly("C:\\Big\\zz-sub\\inner.txt"));
+}
+
+TEST_F(CopyFiles, TheAssembledMediaCopiesWhole) {
+    const fs::path assembled = fs::path(ORVANE_TEST_BINARY_DIR) / "installation-media/tavikV2";
+    ASSERT_TRUE(fs::exists(assembled / "tavik_conf/system.conf")) << assembled;
+    SetCommandLine(platform::WindowsPath(assembled));
+    OpenAndCopy();
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(c / "Apache/htdocs/index.html"));
+    EXPECT_TRUE(fs::exists(c / "Apache/htdocs/doc/index.html"));
+    EXPECT_EQ(ReadIniValue("System", "basedir", "", "C:\\Apache\\cgi-bin\\system.conf"),
+              "C:\\Program Files\\Helix\\Content");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Next, Back and Cancel on the licence agreement, Step 1, the search window and Step 2.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "installer/frmCopyFiles.h"
+#include "installer/frmSearchApache.h"
+#include "installer/frmStep1.h"
+#include "installer/frmStep2.h"
+#include "installer/frmStepMain.h"
+#include "installer_fixture.h"
+
+namespace {
+
+class PageFlow : public testing_support::InstallerTest {
+protected:
+    frmStepMain* Start() { return SwitchTo<frmStepMain>(nullptr); }
+
+    frmStep1* ToStep1() {
+        frmStepMain* agreement = Start();
+        agreement->Option1->click();
+        agreement->btn_Next->click();
+        return harness.Find<frmStep1>();
+    }
+
+    frmStep2* ToStep2WithKnownFolders() {
+        Globals().WebRootDir = "C:\\Apache\\htdocs";
+        Globals().CgiDir = "C:\\Apache\\cgi-bin";
+        Globals().StreamServerDir = "C:\\Program Files\\Real\\Helix Server";
+        ToStep1()->btnNext->click();
+        return harness.Find<frmStep2>();
+    }
+};
+
+TEST_F(PageFlow, AgreementOpensWithNeitherOptionAndTheWholeText) {
+    frmStepMain* page = Start();
+    EXPECT_EQ(page->windowTitle(), "Orvane v2.0 - Agreement");
+    EXPECT_FALSE(page->Option1->isChecked());
+    EXPECT_FALSE(page->Option2->isChecked());
+    EXPECT_TRUE(page->Text1->isReadOnly());
+    const QString text = page->Text1->toPlainText();
+    EXPECT_GT(text.size(), 9000);
+    EXPECT_LT(text.size(), 10000);
+    for (const char* section : {"GRANT OF LICENSE", "OTHER RIGHTS AND LIMITATIONS", "UPGRADES",
+                                "OWNERSHIP RIGHTS", "DUAL-MEDIA", "PRODUCT SUPPORT"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(section))) << section;
+    }
+    EXPECT_EQ(page->Picture1, nullptr);
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("btnBack")), nullptr);
+}
+
+TEST_F(PageFlow, AgreementNextWithNoOptionDoesNothing) {
+    frmStepMain* page = Start();
+    page->btn_Next->click();
+    EXPECT_EQ(harness.Find<frmStepMain>(), page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(harness.LoadedCount(), 1u);
+    EXPECT_TRUE(harness.messages.empty());
+    EXPECT_EQ(harness.programEnds, 0);
+}
+
+TEST_F(PageFlow, NotAcceptingEndsTheProgramWithoutAnotherWindow) {
+    frmStepMain* page = Start();
+    page->Option2->click();
+    page->btn_Next->click();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_TRUE(harness.messages.empty());
+}
+
+TEST_F(PageFlow, AgreementCancelEndsTheProgram) {
+    Start()->btn_Cancel->click();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+}
+
+TEST_F(PageFlow, AcceptingOpensStep1WithApacheChosen) {
+    frmStep1* step1 = ToStep1();
+    ASSERT_NE(step1, nullptr);
+    EXPECT_EQ(harness.LoadedCount(), 1u) << "the agreement page is closed";
+    EXPECT_TRUE(step1->isVisible());
+    EXPECT_EQ(step1->windowTitle(), "Orvane v2.0 - Step 1");
+    EXPECT_TRUE(step1->radioApache->isChecked());
+    EXPECT_FALSE(step1->radioIIS->isEnabled());
+}
+
+TEST_F(PageFlow, Step1BackShowsTheAgreementAfreshAndAcceptingAgainReturns) {
+    ToStep1()->btnBack->click();
+    frmStepMain* agreement = harness.Find<frmStepMain>();
+    ASSERT_NE(agreement, nullptr);
+    EXPECT_EQ(harness.LoadedCount(), 1u);
+    EXPECT_FALSE(agreement->Option1->isChecked());
+    EXPECT_FALSE(agreement->Option2->isChecked());
+    agreement->Option1->click();
+    agreement->btn_Next->click();
+    ASSERT_NE(harness.Find<frmStep1>(), nullptr);
+    EXPECT_TRUE(harness.Find<frmStep1>()->radioApache->isChecked());
+}
+
+TEST_F(PageFlow, Step1NextSearchesOnlyWhileNoWebRootIsKnown) {
+    ToStep1()->btnNext->click();
+    frmSearchApache* search = harness.Find<frmSearchApache>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_TRUE(search->Timer1.isActive());
+    EXPECT_EQ(search->Timer1.interval(), 1000);
+    EXPECT_EQ(harness.LoadedCount(), 1u) << "Step 1 is closed";
+
+    // Once a web root is known, Step 1 goes straight to Step 2.
+    search->Unload();
+    harness.Find<frmStep2>()->Unload();
+    Globals().WebRootDir = "C:\\web";
+    ToStep1()->btnNext->click();
+    EXPECT_EQ(harness.Find<frmSearchApache>(), nullptr);
+    ASSERT_NE(harness.Find<frmStep2>(), nullptr);
+    EXPECT_EQ(harness.LoadedCount(), 1u);
+}
+
+TEST_F(PageFlow, Step1CancelEndsTheProgram) {
+    ToStep1()->btnCancel->click();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+}
+
+TEST_F(PageFlow, Step2ShowsTheGlobals) {
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    ASSERT_NE(step2, nullptr);
+    EXPECT_TRUE(step2->isVisible());
+    EXPECT_EQ(step2->editRoot->text(), "C:\\Apache\\htdocs");
+    EXPECT_EQ(step2->editCgi->text(), "C:\\Apache\\cgi-bin");
+    EXPECT_EQ(step2->editRealServer->text(), "C:\\Program Files\\Real\\Helix Server");
+}
+
+TEST_F(PageFlow, Step2BackLosesWhatWasTyped) {
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    step2->editRoot->setText("D:\\typed");
+    step2->editCgi->setText("");
+    step2->btnBack->click();
+    frmStep1* step1 = harness.Find<frmStep1>();
+    ASSERT_NE(step1, nullptr);
+    EXPECT_TRUE(step1->radioApache->isChecked());
+    EXPECT_EQ(Globals().WebRootDir, "C:\\Apache\\htdocs");
+    step1->btnNext->click();
+    step2 = harness.Find<frmStep2>();
+    ASSERT_NE(step2, nullptr);
+    EXPECT_EQ(step2->editRoot->text(), "C:\\Apache\\htdocs");
+    EXPECT_EQ(step2->editCgi->text(), "C:\\Apache\\cgi-bin");
+}
+
+TEST_F(PageFlow, Step2NextStoresTheBoxesAsTheyStandAndOpensTheCopyPage) {
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    step2->editRoot->setText(" C:\\My Web\\ ");
+    step2->editCgi->setText("");
+    step2->editRealServer->setText("relative\\rs");
+    step2->btnNext->click();
+    EXPECT_EQ(Globals().WebRootDir, " C:\\My Web\\ ");
+    EXPECT_EQ(Globals().CgiDir, "");
+    EXPECT_EQ(Globals().StreamServerDir, "relative\\rs");
+    frmCopyFiles* copy = harness.Find<frmCopyFiles>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_EQ(harness.LoadedCount(), 1u);
+}
+
+TEST_F(PageFlow, Step2CancelEndsTheProgram) {
+    ToStep2WithKnownFolders()->btnCancel->click();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+}
+
+}  // namespace
