@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "platform/profile_string.h"
@@ -172,16 +174,25 @@ fs::path PrefixDir() {
     return prefix;
 }
 
-Machine CurrentMachine() {
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+Machine ParseMachine(const fs::path& prefix) {
     Machine m;
-    m.prefix = PrefixDir();
-    const fs::path ini = IniOf(m.prefix);
+    m.prefix = prefix;
+    const fs::path ini = IniOf(prefix);
     for (const auto& [key, folder] : ReadSection(ini, "Drives")) {
         if (key.size() != 1 || !std::isalpha(static_cast<unsigned char>(key[0])))
             continue;
         fs::path root = folder;
         if (root.is_relative())
-            root = m.prefix / root;
+            root = prefix / root;
         std::error_code ec;
         fs::path canonical = fs::weakly_canonical(root, ec);
         m.drives[static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])))] =
@@ -189,6 +200,31 @@ Machine CurrentMachine() {
     }
     m.user = ReadKey(ini, "Machine", "User", DefaultUser());
     m.windowsDir = ReadKey(ini, "Machine", "WindowsDir", "C:\\Windows");
+    return m;
+}
+
+}  // namespace
+
+Machine CurrentMachine() {
+    // Every path goes through here, so the parsed machine.ini is kept and used again while the
+    // file's text is unchanged (also a change by another program is seen at the next call).
+    struct Cached {
+        std::string content;
+        Machine machine;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Cached> cache;
+    const fs::path prefix = PrefixDir();
+    std::string content = ReadAll(IniOf(prefix));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = cache.find(prefix.string());
+        if (it != cache.end() && it->second.content == content)
+            return it->second.machine;
+    }
+    Machine m = ParseMachine(prefix);
+    std::lock_guard<std::mutex> lock(mutex);
+    cache[prefix.string()] = Cached{std::move(content), m};
     return m;
 }
 

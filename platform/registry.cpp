@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -83,6 +85,10 @@ struct Hive_ {
         auto it = keys.find(Upper(path));
         return it == keys.end() ? nullptr : &it->second;
     }
+    const Key* Find(const std::string& path) const {
+        auto it = keys.find(Upper(path));
+        return it == keys.end() ? nullptr : &it->second;
+    }
     Key& Create(const std::string& path) {
         std::string sofar;
         Key* key = &keys[""];
@@ -146,10 +152,10 @@ fs::path HiveFile(const fs::path& prefix, Hive hive) {
     return prefix / "registry" / (hive == Hive::LocalMachine ? "HKLM.hive" : "HKCU.hive");
 }
 
-Hive_ Load(const fs::path& file) {
+Hive_ Parse(const std::string& content) {
     Hive_ hive;
     hive.keys[""];
-    std::ifstream in(file, std::ios::binary);
+    std::istringstream in(content);
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line)) {
@@ -172,6 +178,37 @@ Hive_ Load(const fs::path& file) {
         current->values.push_back(std::move(v));
     }
     return hive;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The parsed hive, parsed again only when the file's text has changed: reading a small file is
+// cheap, parsing it for every call is not, and comparing the text also sees changes made by
+// other programs within the file system's time resolution.
+std::shared_ptr<const Hive_> Shared(const fs::path& file) {
+    struct Cached {
+        std::string content;
+        std::shared_ptr<const Hive_> hive;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Cached> cache;
+    std::string content = ReadAll(file);
+    std::lock_guard<std::mutex> lock(mutex);
+    Cached& entry = cache[file.string()];
+    if (!entry.hive || entry.content != content) {
+        entry.hive = std::make_shared<const Hive_>(Parse(content));
+        entry.content = std::move(content);
+    }
+    return entry.hive;
+}
+
+Hive_ Load(const fs::path& file) {
+    return *Shared(file);
 }
 
 bool Save(const fs::path& file, const Hive_& hive) {
@@ -247,6 +284,15 @@ Value* FindValue(Key& key, const std::string& name) {
     return nullptr;
 }
 
+const Value* FindValue(const Key& key, const std::string& name) {
+    const std::string upper = Upper(name);
+    for (const Value& v : key.values) {
+        if (Upper(v.name) == upper)
+            return &v;
+    }
+    return nullptr;
+}
+
 long Open(HKEY root, const std::string& subKey, HKEY* result, bool create) {
     if (result == nullptr)
         return ERROR_INVALID_HANDLE;
@@ -264,8 +310,8 @@ long Open(HKEY root, const std::string& subKey, HKEY* result, bool create) {
         if (rc != ERROR_SUCCESS)
             return rc;
     } else {
-        Hive_ hive = Load(HiveFile(prefix, root->hive));
-        const Key* key = hive.Find(path);
+        const auto hive = Shared(HiveFile(prefix, root->hive));
+        const Key* key = hive->Find(path);
         if (key == nullptr)
             return ERROR_FILE_NOT_FOUND;
         spelt = key->path;
@@ -290,13 +336,13 @@ long RegCreateKeyEx(HKEY root, const std::string& subKey, HKEY* result) {
 long RegEnumKey(HKEY key, unsigned long index, char* name, unsigned long size) {
     if (!Valid(key))
         return ERROR_INVALID_HANDLE;
-    Hive_ hive = Load(HiveFile(PrefixDir(), key->hive));
-    if (hive.Find(key->path) == nullptr)
+    const auto hive = Shared(HiveFile(PrefixDir(), key->hive));
+    if (hive->Find(key->path) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     const std::string parent = Upper(key->path);
     const std::string start = parent.empty() ? "" : parent + "\\";
     unsigned long seen = 0;
-    for (const auto& [upper, child] : hive.keys) {
+    for (const auto& [upper, child] : hive->keys) {
         if (upper.size() <= start.size() || upper.compare(0, start.size(), start) != 0)
             continue;
         if (upper.find('\\', start.size()) != std::string::npos)
@@ -317,8 +363,8 @@ long RegQueryValueEx(HKEY key, const std::string& valueName, unsigned long* type
                      unsigned char* data, unsigned long* size) {
     if (!Valid(key))
         return ERROR_INVALID_HANDLE;
-    Hive_ hive = Load(HiveFile(PrefixDir(), key->hive));
-    Key* k = hive.Find(key->path);
+    const auto hive = Shared(HiveFile(PrefixDir(), key->hive));
+    const Key* k = hive->Find(key->path);
     if (k == nullptr)
         return ERROR_FILE_NOT_FOUND;
     const Value* v = FindValue(*k, valueName);
