@@ -67,10 +67,6 @@ Response::Response(Tracker& tracker, std::string label, std::FILE* log)
     : Counted(tracker, std::move(label)), log_(log) {}
 
 rma::Result Response::Record(const char* answer, rma::Result status) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answers_.push_back(std::string(answer));
-    }
     std::fprintf(log_, "%s: %s 0x%08" PRIX32 "\n", label().c_str(), answer, status);
     return rma::kOk;
 }
@@ -89,11 +85,6 @@ rma::Result Response::OnPauseDone(rma::Result status) {
 }
 rma::Result Response::OnStopDone(rma::Result status) {
     return Record("OnStopDone", status);
-}
-
-std::vector<std::string> Response::Answers() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return answers_;
 }
 
 PropWatch::PropWatch(Tracker& tracker, std::string label, Registry& registry)

@@ -120,7 +120,7 @@ private:
     rma::Guid iid_;
 };
 
-// Records every answer of one plug-in object of one player connection and writes it to the log.
+// Writes every answer of one plug-in object of one player connection to the log.
 class Response final
     : public Counted<rma::IRMAPlayerConnectionResponse, rma::kIidIRMAPlayerConnectionResponse> {
 public:
@@ -131,14 +131,10 @@ public:
     rma::Result OnPauseDone(rma::Result status) override;
     rma::Result OnStopDone(rma::Result status) override;
 
-    std::vector<std::string> Answers() const;
-
 private:
     rma::Result Record(const char* answer, rma::Result status);
 
     std::FILE* log_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> answers_;
 };
 
 class Registry;
