@@ -8,6 +8,7 @@
 #include "common/m_globals.h"
 #include "common/message_box.h"
 #include "installer/frmStep2.h"
+#include "installer/frmStep3.h"
 #include "installer/globals.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -84,6 +85,7 @@ frmCopyFiles::frmCopyFiles()
     btnNext = MakeNextButton("btnNext", QStringLiteral("Next  >>"));
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
     connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
 }
 
 void frmCopyFiles::Load() {
@@ -162,6 +164,10 @@ platform::Error frmCopyFiles::Copy() {
     }
     WriteIniValue("System", "basedir", g.StreamServerDir + "\\Content", g.CgiDir + "\\system.conf");
     return {};
+}
+
+void frmCopyFiles::btnNext_Click() {
+    SwitchTo<frmStep3>(this);
 }
 
 void frmCopyFiles::btnBack_Click() {

@@ -19,6 +19,7 @@ public:
     void Load() override;
     // The copy: runs once, a second after the page has been loaded.
     void Timer1_Timer();
+    void btnNext_Click();
     void btnBack_Click();
     void btnCancel_Click();
 

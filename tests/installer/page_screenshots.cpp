@@ -13,6 +13,10 @@
 #include "installer/frmSearchApache.h"
 #include "installer/frmStep1.h"
 #include "installer/frmStep2.h"
+#include "installer/frmStep3.h"
+#include "installer/frmStep4.h"
+#include "installer/frmStep5.h"
+#include "installer/frmStep6.h"
 #include "installer/frmStepMain.h"
 #include "installer/globals.h"
 
@@ -58,6 +62,10 @@ int main(int argc, char** argv) {
         Save(*copy, folder, QStringLiteral("frmCopyFiles"));
         copy->Unload();
     }
+    Save<frmStep3>(folder, QStringLiteral("frmStep3"));
+    Save<frmStep4>(folder, QStringLiteral("frmStep4"));
+    Save<frmStep5>(folder, QStringLiteral("frmStep5"));
+    Save<frmStep6>(folder, QStringLiteral("frmStep6"));
     Save<frmComplete>(folder, QStringLiteral("frmComplete"));
     dlgFolderPick picker([](const std::string&) {});
     Save(picker, folder, QStringLiteral("dlgFolderPick"));

@@ -1,0 +1,90 @@
+#include "installer/frmStep4.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/m_globals.h"
+#include "common/message_box.h"
+#include "installer/blanks.h"
+#include "installer/frmStep3.h"
+#include "installer/frmStep5.h"
+#include "installer/globals.h"
+#include "installer/mysql/cMysql.h"
+#include "installer/realmedia_db.h"
+
+frmStep4::frmStep4() : WizardPage(QStringLiteral("Orvane v2.0 - Step 4")) {
+    Label1 = MakeLabel("Label1", QStringLiteral("Register TAVIK administrator account:"), 2040, 240,
+                       4335, 255);
+    const struct {
+        QLabel** label;
+        const char* labelName;
+        const char* caption;
+        QLineEdit** box;
+        const char* boxName;
+    } rows[] = {
+        {&Label2, "Label2", "Login:", &editLogin, "editLogin"},
+        {&Label3, "Label3", "User name:", &editUsername, "editUsername"},
+        {&Label4, "Label4", "Password:", &editPassword, "editPassword"},
+        {&Label5, "Label5", "Reenter password:", &editPassword2, "editPassword2"},
+        {&Label6, "Label6", "E-mail:", &editEmail, "editEmail"},
+    };
+    int top = 720;
+    for (const auto& row : rows) {
+        *row.label =
+            MakeLabel(row.labelName, QString::fromLatin1(row.caption), 2040, top + 15, 1455, 255);
+        *row.box = Make<QLineEdit>(row.boxName, 3600, top, 2775, 285);
+        top += 480;
+    }
+    editPassword->setEchoMode(QLineEdit::Password);
+    editPassword2->setEchoMode(QLineEdit::Password);
+
+    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
+    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
+    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+}
+
+void frmStep4::btnNext_Click() {
+    const std::string login = TrimBlanks(editLogin->text().toStdString());
+    if (login.empty()) {
+        ShowMessage("Please enter a login name.");
+        return;
+    }
+    if (editPassword->text() != editPassword2->text()) {
+        ShowMessage("Passwords do not match, please retype the password");
+        editPassword->clear();
+        editPassword2->clear();
+        return;
+    }
+    const InstallerGlobals& g = Globals();
+    const AdministratorAccount account{login, editPassword->text().toStdString(),
+                                       editUsername->text().toStdString(),
+                                       editEmail->text().toStdString()};
+    try {
+        if (!InsertAdministrator(g.DbUser, g.DbPassword, account))
+            return;
+    } catch (const cMysqlError& error) {
+        ShowMessage(error.description());
+        return;
+    }
+    const std::string settings = g.CgiDir + "\\system.conf";
+    WriteIniValue("System", "database_connectstring", "DBI:mysql:realmedia", settings);
+    WriteIniValue("System", "database_userstring", g.DbUser, settings);
+    WriteIniValue("System", "database_passwordstring", g.DbPassword, settings);
+    WriteIniValue("System", "adminmail", account.email, settings);
+    SwitchTo<frmStep5>(this);
+}
+
+void frmStep4::btnBack_Click() {
+    SwitchTo<frmStep3>(this, [](frmStep3& step3) {
+        step3.editUsername->setText(QString::fromStdString(Globals().DbUser));
+        step3.editPassword->setText(QString::fromStdString(Globals().DbPassword));
+    });
+}
+
+void frmStep4::btnCancel_Click() {
+    Unload();
+}
