@@ -1,0 +1,308 @@
+// One whole installation, agreement to Finish, on a machine made by tools/machine with Apache and
+// the streaming server staged, from the installation media assembled by the build, against the
+// test server. Every page is driven by its buttons; afterwards every file, key, setting, table
+// and shortcut that the installation leaves is checked.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/m_globals.h"
+#include "installer/frmComplete.h"
+#include "installer/frmCopyFiles.h"
+#include "installer/frmSearchApache.h"
+#include "installer/frmStep1.h"
+#include "installer/frmStep2.h"
+#include "installer/frmStep3.h"
+#include "installer/frmStep4.h"
+#include "installer/frmStep5.h"
+#include "installer/frmStep6.h"
+#include "installer/frmStepMain.h"
+#include "installer/globals.h"
+#include "platform/machine.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "support/db_admin.h"
+#include "support/form_harness.h"
+#include "support/machine_prefix.h"
+#include "support/temp_dir.h"
+#include "tools/machine/machine_tool.h"
+
+namespace fs = std::filesystem;
+using testing_support::DbAdmin;
+using testing_support::FormHarness;
+using testing_support::ReadFile;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+constexpr const char* kCgi = "C:\\Program Files\\Apache Group\\Apache\\cgi-bin";
+constexpr const char* kWebRoot = "C:\\Program Files\\Apache Group\\Apache\\htdocs";
+// The search names drives in lower case.
+constexpr const char* kHelix = "c:\\Program Files\\Real\\Helix Server";
+
+fs::path Host(const std::string& windowsPath) {
+    return platform::HostPath(windowsPath);
+}
+
+// The "name : value" lines that lnkinfo reads from a shortcut file.
+std::map<std::string, std::string> LnkInfo(const fs::path& file) {
+    std::map<std::string, std::string> info;
+    const std::string command = "lnkinfo '" + file.string() + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::array<char, 512> line{};
+    auto trim = [](const std::string& s) {
+        const auto first = s.find_first_not_of(" \t\r\n");
+        return first == std::string::npos
+                   ? std::string()
+                   : s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    while (pipe && fgets(line.data(), line.size(), pipe.get())) {
+        const std::string text(line.data());
+        const auto colon = text.find(':');
+        if (colon != std::string::npos) {
+            info.emplace(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
+        }
+    }
+    return info;
+}
+
+// Every file below `folder`, as paths relative to it.
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), folder));
+    }
+    return files;
+}
+
+class WholeWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(machine_tool::Create(machine.path()));
+        ASSERT_FALSE(machine_tool::StageApache());
+        ASSERT_FALSE(machine_tool::StageStreamingServer());
+        for (const char* service : {"mysql", "rmserver", "Helix Server"}) {
+            ASSERT_FALSE(platform::MapService(service, "true"));
+        }
+
+        // The medium on drive D: the build's installation media, with the files of programs
+        // that are not built yet standing in as small files of their own.
+        const fs::path built = fs::path(ORVANE_TEST_BINARY_DIR) / "installation-media";
+        ASSERT_TRUE(fs::exists(built / "tavikV2" / "tavik_conf" / "system.conf"));
+        fs::copy(built, media.path(), fs::copy_options::recursive);
+        for (const char* file : {"config.exe", "Uninstall.exe", "uninstall.lst", "mscomctl.ocx"}) {
+            if (!fs::exists(media.path() / "tavikV2" / file)) {
+                testing_support::WriteFile(media.path() / "tavikV2" / file,
+                                           std::string("stand-in for ") + file);
+            }
+        }
+        ASSERT_FALSE(platform::MapDrive('d', media.path().string()));
+        // As the launcher starts it: from the media's root, with the installation folder.
+        ASSERT_FALSE(platform::SetCurrentDirectory("D:\\"));
+        SetCommandLine("D:\\tavikV2");
+        Globals() = InstallerGlobals{};
+        admin.Exec("DROP DATABASE IF EXISTS realmedia");
+    }
+    void TearDown() override {
+        fs::current_path(startDir);
+        Globals() = InstallerGlobals{};
+        SetCommandLine(std::string());
+        admin.Exec("DROP DATABASE IF EXISTS realmedia");
+    }
+
+    // Lets the event loop run until `done` or ten seconds have passed.
+    static bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            FormHarness::Wait(20);
+        return done();
+    }
+
+    template <class Page>
+    Page* Open() {
+        Page* page = nullptr;
+        WaitFor([&] { return (page = harness.Find<Page>()) != nullptr; });
+        return page;
+    }
+
+    static void Type(QLineEdit* box, const char* text) { box->setText(QString::fromUtf8(text)); }
+
+    fs::path startDir = fs::current_path();
+    testing_support::ScopedMachine machine;
+    testing_support::TempDir media;
+    DbAdmin admin;
+    FormHarness harness{"install"};
+};
+
+TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
+    auto* agreement = SwitchTo<frmStepMain>(nullptr);
+    agreement->Option1->click();
+    agreement->btn_Next->click();
+
+    auto* step1 = Open<frmStep1>();
+    ASSERT_NE(step1, nullptr);
+    ASSERT_TRUE(step1->radioApache->isChecked());
+    step1->btnNext->click();
+    ASSERT_NE(harness.Find<frmSearchApache>(), nullptr);
+
+    // The search runs a second later and opens Step 2 with what it found.
+    auto* step2 = Open<frmStep2>();
+    ASSERT_NE(step2, nullptr);
+    EXPECT_EQ(step2->editRoot->text().toStdString(), kWebRoot);
+    EXPECT_EQ(step2->editCgi->text().toStdString(), kCgi);
+    EXPECT_EQ(step2->editRealServer->text().toStdString(), kHelix);
+    step2->btnNext->click();
+
+    auto* copy = Open<frmCopyFiles>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return copy->btnNext->isEnabled(); })) << "the copy did not end";
+    copy->btnNext->click();
+
+    auto* step3 = Open<frmStep3>();
+    ASSERT_NE(step3, nullptr);
+    step3->btnNext->click();  // root with the empty password, as offered
+
+    auto* step4 = Open<frmStep4>();
+    ASSERT_NE(step4, nullptr) << (harness.messages.empty() ? "" : harness.messages[0].text);
+    Type(step4->editLogin, " webmaster ");
+    Type(step4->editUsername, "Web Master");
+    Type(step4->editPassword, "it's secret");
+    Type(step4->editPassword2, "it's secret");
+    Type(step4->editEmail, "admin@example.org");
+    step4->btnNext->click();
+
+    auto* step5 = Open<frmStep5>();
+    ASSERT_NE(step5, nullptr) << (harness.messages.empty() ? "" : harness.messages[0].text);
+    Type(step5->editLogin, "helixadmin");
+    Type(step5->editPassword, "helixpass");
+    Type(step5->editPort, "9090");
+    step5->btnNext->click();
+
+    auto* step6 = Open<frmStep6>();
+    ASSERT_NE(step6, nullptr);
+    Type(step6->editWeb, "www.example.org");
+    Type(step6->editWebPort, "8000");
+    Type(step6->editRealServer, "media.example.org");
+    Type(step6->editSMTP, "mail.example.org");
+    step6->btnNext->click();
+
+    auto* complete = Open<frmComplete>();
+    ASSERT_NE(complete, nullptr) << (harness.messages.empty() ? "" : harness.messages[0].text);
+    complete->btnFinish->click();
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_TRUE(harness.messages.empty()) << harness.messages[0].text;
+
+    // Files: each installation folder's contents where they belong, as on the medium.
+    const fs::path tavik = media.path() / "tavikV2";
+    const struct {
+        const char* source;
+        std::string target;
+    } copies[] = {{"tavik_bin", kCgi},
+                  {"tavik_conf", kCgi},
+                  {"tavik_content", kWebRoot},
+                  {"docs", std::string(kWebRoot) + "\\doc"},
+                  {"rs_bin", std::string(kHelix) + "\\bin"},
+                  {"rs_lib", std::string(kHelix) + "\\plugins"}};
+    for (const auto& c : copies) {
+        for (const fs::path& file : FilesBelow(tavik / c.source)) {
+            if (file == "system.conf")
+                continue;  // its keys are set below
+            EXPECT_EQ(ReadFile(Host(c.target) / file), ReadFile(tavik / c.source / file))
+                << c.source << "/" << file;
+        }
+    }
+    EXPECT_EQ(ReadFile(Host(kCgi) / "config.exe"), ReadFile(tavik / "config.exe"));
+    const fs::path programDir = Host("C:\\Program Files\\Orvane");
+    for (const char* file : {"Uninstall.exe", "uninstall.lst", "mscomctl.ocx"}) {
+        EXPECT_EQ(ReadFile(programDir / file), ReadFile(tavik / file)) << file;
+    }
+
+    // The site settings: every key the installer writes, and the rest of the file as shipped.
+    const std::string conf = std::string(kCgi) + "\\system.conf";
+    const std::map<std::string, std::string> keys = {
+        {"serveraddress", "www.example.org:8000"},
+        {"realserver", "media.example.org"},
+        {"realadminlogin", "helixadmin"},
+        {"realadminpassword", "helixpass"},
+        {"realadminport", "9090"},
+        {"basedir", std::string(kHelix) + "\\Content"},
+        {"virtualdir", "http://media.example.org:8080/ramgen"},
+        {"virtualmms", "http://media.example.org:8080/asxgen"},
+        {"database_connectstring", "DBI:mysql:realmedia"},
+        {"database_userstring", "root"},
+        {"database_passwordstring", ""},
+        {"adminmail", "admin@example.org"},
+        {"smtpserver", "mail.example.org"},
+        {"icondir",
+         ReadIniValue("System", "icondir", "", (tavik / "tavik_conf/system.conf").string())},
+    };
+    for (const auto& [key, value] : keys) {
+        EXPECT_EQ(ReadIniValue("System", key, "", conf), value) << key;
+    }
+    EXPECT_EQ(ReadIniValue("MIME-types", "rm", "", conf), "application/vnd.rn-realmedia");
+
+    // The plug-ins' database settings, both copies.
+    EXPECT_EQ(ReadFile(Host("C:\\Windows\\System32\\qmconfig.cfg")), "localhost realmedia root ");
+    EXPECT_EQ(ReadFile(Host(std::string(kHelix) + "\\Bin\\qmconfig.cfg")),
+              "localhost realmedia root ");
+
+    // The uninstaller's settings.
+    EXPECT_EQ(platform::GetSetting("TAVIK", "Uninstall", "webcgi", "?"), kCgi);
+    EXPECT_EQ(platform::GetSetting("TAVIK", "Uninstall", "webroot", "?"), kWebRoot);
+
+    // The database: four tables and the administrator.
+    EXPECT_EQ(admin.Rows("SHOW TABLES FROM realmedia"),
+              (Rows{{"active_connection"}, {"live_connection"}, {"realmediadatabase"}, {"user"}}));
+    EXPECT_EQ(
+        admin.Rows("SELECT id, login, password, username, useremail, status, allren, dbdelete "
+                   "FROM realmedia.user"),
+        (Rows{{"1", "webmaster", "it's secret", "Web Master", "admin@example.org", "Administrator",
+               "1", "1"}}));
+
+    // The Start-menu group.
+    const fs::path group =
+        Host(ReadRegString(platform::HKEY_CURRENT_USER,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                           "Programs", "") +
+             "\\Orvane");
+    EXPECT_EQ(ReadFile(group / "Orvane v2.0.url"),
+              "[Internetshortcut]\r\nURL=http://www.example.org:8000\r\n");
+    auto editor = LnkInfo(group / "Configuration Editor.lnk");
+    EXPECT_EQ(editor["Description"], "Configuration Editor");
+    EXPECT_EQ(editor["Local path"], std::string(kCgi) + "\\config.exe");
+    EXPECT_EQ(editor["Working directory"], kCgi);
+    auto uninstall = LnkInfo(group / "Uninstall.lnk");
+    EXPECT_EQ(uninstall["Description"], "Uninstall");
+    EXPECT_EQ(uninstall["Local path"], "C:\\Program Files\\Orvane\\uninstall.exe");
+    EXPECT_EQ(uninstall["Working directory"], "C:\\Program Files\\Orvane");
+
+    // The service commands, each started once (they are not waited for, so their lines may come
+    // in any order).
+    std::string log;
+    WaitFor([&] {
+        log = ReadFile(platform::NetLogPath());
+        return std::count(log.begin(), log.end(), '\n') >= 4;
+    });
+    std::vector<std::string> calls;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        calls.push_back(line.substr(0, line.find('\t')));
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"net start mysql", "net start rmserver",
+                                               "net stop Helix Server", "net stop rmserver"}));
+}
+
+}  // namespace
