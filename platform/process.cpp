@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/machine.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -216,10 +217,17 @@ Error StartCommand(const std::string& commandLine, WindowStyle /*style*/, long* 
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         if (entry.starts_with(std::string(kLineVariable) + "=") ||
-            entry.starts_with(std::string(kPidVariable) + "=")) {
+            entry.starts_with(std::string(kPidVariable) + "=") ||
+            entry.starts_with("ORVANE_PREFIX=")) {
             continue;
         }
         envp.push_back(*e);
+    }
+    // The machine passes on as an absolute folder: the program may change its current folder.
+    std::string prefixEntry;
+    if (const char* prefix = std::getenv("ORVANE_PREFIX"); prefix != nullptr && *prefix != '\0') {
+        prefixEntry = "ORVANE_PREFIX=" + PrefixDir().string();
+        envp.push_back(prefixEntry.data());
     }
     envp.push_back(lineEntry.data());
     envp.push_back(pidEntry.data());

@@ -141,6 +141,14 @@ TEST_F(Start, AFileThatCannotRunIsReported) {
     EXPECT_EQ(StartCommand("realserver\\rs900-win32.exe").number, kPermissionDenied);
 }
 
+TEST_F(Start, AStartedProgramRunsOnTheSameMachineAlsoFromARelativePrefix) {
+    WriteScript(media / "where.exe", "printf '%s\\n' \"$ORVANE_PREFIX\" > " + out.string() + "\n");
+    fs::current_path(machine.path().parent_path());
+    ::setenv("ORVANE_PREFIX", machine.path().filename().c_str(), 1);
+    ASSERT_FALSE(StartCommand("C:\\Media\\where.exe"));
+    EXPECT_EQ(WaitForLines(out, 1), machine.path().string() + "\n");
+}
+
 TEST(CommandArguments, WithoutAStartAreTheWordsJoined) {
     char prog[] = "install";
     char a[] = "D:\\SETUP\\tavikV2";

@@ -129,3 +129,23 @@ TEST(Registry, HivesAreApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Registry, AHandEditedHiveWithJunkLinesStillReads) {
+    ScopedMachine machine;
+    ASSERT_EQ(RegSetString(HKEY_LOCAL_MACHINE, "Software\\K", "v", "kept"), ERROR_SUCCESS);
+    const auto hive = machine.path() / "registry" / "HKLM.hive";
+    const std::string text = testing_support::ReadFile(hive);
+    testing_support::WriteFile(hive, "junk before any key\r\nno=colon\r\n" + text +
+                                         "value-without-equals\r\n=x\r\n[\r\n%zz=1:%4\r\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\K", &key), ERROR_SUCCESS);
+    std::array<unsigned char, 16> data{};
+    unsigned long size = data.size();
+    EXPECT_EQ(RegQueryValueEx(key, "v", nullptr, data.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data.data())), "kept");
+    RegCloseKey(key);
+}
+
+}  // namespace
