@@ -60,20 +60,24 @@ enum class SwitchOrder {
 };
 
 // The page switch: loads `Next` (its load step runs), lets `setBoxes` fill some of its boxes,
-// shows it and unloads `current` (which may be null). Returns the page now open.
+// shows it and unloads `current` (which may be null). Returns the page now open. A page that
+// unloads itself in its load step is never shown: `current` is still unloaded and the result is
+// null.
 template <class Next>
 Next* SwitchTo(Form* current, const std::function<void(Next&)>& setBoxes = {},
                SwitchOrder order = SwitchOrder::ShowThenClose) {
     auto* next = new Next();
     next->Load();
-    if (setBoxes)
+    const bool opened = !next->IsUnloaded();
+    if (opened && setBoxes)
         setBoxes(*next);
     if (order == SwitchOrder::CloseThenShow && current)
         current->Unload();
-    next->show();
+    if (opened)
+        next->show();
     if (order == SwitchOrder::ShowThenClose && current)
         current->Unload();
-    return next;
+    return opened ? next : nullptr;
 }
 
 template <class Next>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -172,6 +173,34 @@ TEST_F(FormsTest, EndingTheProgramRunsNoUnloadStepThatWouldOpenAPage) {
     Form::EndProgram();
     EXPECT_EQ(harness.LoadedCount(), 0u);
     EXPECT_EQ(harness.programEnds, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose load step fails and closes it, as a page that cannot find its file does.
+class FailsToLoad : public NotingForm {
+public:
+    FailsToLoad() { name = "F"; }
+    void Load() override {
+        NotingForm::Load();
+        Unload();
+    }
+};
+
+TEST_F(FormsTest, APageThatUnloadsInItsLoadStepIsNeverShownAndTheSwitchStillClosesTheCaller) {
+    auto* a = SwitchTo<PageA>(nullptr);
+    Journal().clear();
+    bool boxesSet = false;
+    EXPECT_EQ(SwitchTo<FailsToLoad>(a, [&](FailsToLoad&) { boxesSet = true; }), nullptr);
+    EXPECT_FALSE(boxesSet);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"load F", "unload F", "unload A"}));
+    EXPECT_EQ(harness.LoadedCount(), 0u);
+    EXPECT_EQ(harness.programEnds, 1);
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
 }
 
 }  // namespace

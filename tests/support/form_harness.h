@@ -7,9 +7,11 @@
 #include <QElapsedTimer>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/file_dialog.h"
 #include "common/form.h"
 #include "common/message_box.h"
 #include "common/modal_dialog.h"
@@ -33,10 +35,20 @@ public:
             action(dialog);
         });
         previousEnd_ = SetProgramEndHandler([this] { ++programEnds; });
+        previousFileOpen_ = SetFileOpenHandler([this](const FileOpenRequest& request) {
+            fileOpenRequests.push_back(request);
+            std::optional<std::string> answer;  // without an answer: cancelled
+            if (!fileOpenAnswers_.empty()) {
+                answer = std::move(fileOpenAnswers_.front());
+                fileOpenAnswers_.pop_front();
+            }
+            return answer;
+        });
     }
     ~FormHarness() {
         Form::EndProgram();
         QCoreApplication::processEvents();  // deletes the closed forms
+        SetFileOpenHandler(previousFileOpen_);
         SetProgramEndHandler(previousEnd_);
         SetModalDialogHandler(previousModal_);
         SetMessageBoxHandler(previousMessages_);
@@ -47,6 +59,12 @@ public:
     // What the next modal dialog is to do while it is shown (without an action it is cancelled).
     void OnNextDialog(std::function<void(QDialog&)> action) {
         dialogActions_.push_back(std::move(action));
+    }
+
+    // What the next file-open dialog answers: the chosen file's Windows path, or nothing for
+    // cancel (also the answer when none is queued).
+    void OnNextFileOpen(std::optional<std::string> answer) {
+        fileOpenAnswers_.push_back(std::move(answer));
     }
 
     // The one loaded form of type T, or null.
@@ -81,8 +99,11 @@ public:
     std::vector<MessageBoxRequest> messages;
     int programEnds = 0;
     int dialogsShown = 0;
+    std::vector<FileOpenRequest> fileOpenRequests;
 
 private:
+    std::deque<std::optional<std::string>> fileOpenAnswers_;
+    FileOpenHandler previousFileOpen_;
     std::deque<std::function<void(QDialog&)>> dialogActions_;
     MessageBoxHandler previousMessages_;
     ModalDialogHandler previousModal_;
