@@ -1,0 +1,199 @@
+#include "config-editor/frmStep1.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <vector>
+
+#include "common/file_dialog.h"
+#include "common/m_globals.h"
+#include "common/message_box.h"
+#include "common/qmconfig.h"
+#include "config-editor/config_globals.h"
+#include "config-editor/frmStep2.h"
+#include "platform/profile_string.h"
+
+namespace {
+
+constexpr const char* kSection = "System";
+constexpr int kBoxHeight = 285;
+constexpr int kLabelHeight = 255;
+
+// The whole value of a key of `SystemConfPath`'s section System. ReadIniValue stops at 254
+// characters, and Next would then write a longer value back cut; so a value that fills its
+// buffer is read again through a buffer large enough for all of it.
+std::string ReadSystemKey(const std::string& key) {
+    std::string value = ReadIniValue(kSection, key, "", SystemConfPath);
+    for (std::size_t size = 1024; value.size() >= 254; size *= 2) {
+        std::vector<char> buffer(size, '\0');
+        const std::size_t copied = platform::GetPrivateProfileString(
+            kSection, key, "", buffer.data(), buffer.size(), SystemConfPath);
+        value.assign(buffer.data(), copied);
+        if (copied + 1 < size)
+            break;
+    }
+    return value;
+}
+
+QString Text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+std::string Value(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+
+// The password boxes show "*" for every character.
+void HideTyping(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+}  // namespace
+
+QLineEdit* frmStep1::MakeBox(const char* name, int left, int top, int width) {
+    return Make<QLineEdit>(name, left, top, width, kBoxHeight);
+}
+
+frmStep1::frmStep1() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - System")) {
+    // The group boxes come first, so the labels and boxes drawn over them stay on top.
+    fraWebServer = Make<QGroupBox>("fraWebServer", 120, 60, 3060, 1260);
+    fraWebServer->setTitle(QStringLiteral("Web server"));
+    fraMySql = Make<QGroupBox>("fraMySql", 3300, 60, 3150, 1260);
+    fraMySql->setTitle(QStringLiteral("MySQL"));
+    fraRealServer = Make<QGroupBox>("fraRealServer", 120, 1380, 6330, 1590);
+    fraRealServer->setTitle(QStringLiteral("RealServer"));
+
+    // Each label sits 30 twips below the top of its box, so their texts line up.
+    const auto label = [this](const char* name, const char* text, int left, int boxTop, int width) {
+        MakeLabel(name, QString::fromLatin1(text), left, boxTop + 30, width, kLabelHeight);
+    };
+
+    label("lblWeb", "Web server address:", 240, 300, 1560);
+    txtWeb = MakeBox("txtWeb", 1830, 300, 1230);
+    label("lblWebPort", "Port:", 240, 630, 1560);
+    txtWebPort = MakeBox("txtWebPort", 1830, 630, 1230);
+
+    label("lblDatabase", "Database:", 3420, 300, 840);
+    txtDatabase = MakeBox("txtDatabase", 4320, 300, 2010);
+    label("lblDBLogin", "Login:", 3420, 630, 840);
+    txtDBLogin = MakeBox("txtDBLogin", 4320, 630, 2010);
+    label("lblDBPasswd", "Password:", 3420, 960, 840);
+    txtDBPasswd = MakeBox("txtDBPasswd", 4320, 960, 2010);
+    HideTyping(txtDBPasswd);
+
+    label("lblRealServer", "RealServer address:", 240, 1620, 1980);
+    txtRealServer = MakeBox("txtRealServer", 2250, 1620, 1410);
+    label("lblRealPort", "Port:", 3780, 1620, 1260);
+    txtRealPort = MakeBox("txtRealPort", 5100, 1620, 1230);
+    label("lblRealBase", "RealServer base directory:", 240, 1950, 1980);
+    txtRealBase = MakeBox("txtRealBase", 2250, 1950, 3750);
+    btnRealBrowse = MakeButton("btnRealBrowse", QStringLiteral("..."), 6030, 1950, 300, kBoxHeight);
+    label("lblVirtualDir", "Virtual directory:", 240, 2280, 1980);
+    txtVirtualDir = MakeBox("txtVirtualDir", 2250, 2280, 4080);
+    label("lblRealLogin", "Admin login:", 240, 2610, 1980);
+    txtRealLogin = MakeBox("txtRealLogin", 2250, 2610, 1410);
+    label("lblRealPasswd", "Admin password:", 3780, 2610, 1260);
+    txtRealPasswd = MakeBox("txtRealPasswd", 5100, 2610, 1230);
+    HideTyping(txtRealPasswd);
+
+    label("lblEmail", "Admin e-mail:", 240, 3090, 1980);
+    txtEmail = MakeBox("txtEmail", 2250, 3090, 1410);
+    label("lblSmtp", "SMTP server:", 3780, 3090, 1260);
+    txtSmtp = MakeBox("txtSmtp", 5100, 3090, 1230);
+    label("lblIcon", "Icon directory:", 240, 3420, 1980);
+    txtIcon = MakeBox("txtIcon", 2250, 3420, 4080);
+
+    btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    btnBack->setEnabled(false);
+    btnNext = MakeButton("btnNext", QStringLiteral("&Next >"), 5280, 4080, 1155, 315);
+    SetDefaultButton(btnNext);
+
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+}
+
+void frmStep1::Load() {
+    if (!LocateSettingsFile() || !FillPage()) {
+        ShowMessage("File not choosen, exiting configurator");
+        Unload();
+    }
+}
+
+bool frmStep1::LocateSettingsFile() {
+    // An empty default: reading config.ini never writes it.
+    SystemConfPath = ReadIniValue("Config", "system.conf", "", ".\\config.ini");
+    if (!SystemConfPath.empty())
+        return true;  // used as it stands; a file that is not there reads as empty keys
+    FileOpenRequest request;
+    request.title = "Please locate system.conf in web server's cgi-bin directory";
+    request.filter = "Config file (*.conf) | *.conf";
+    request.fileName = "system.conf";
+    request.fileMustExist = true;
+    const std::optional<std::string> chosen = ShowFileOpen(request);
+    if (!chosen)
+        return false;
+    SystemConfPath = *chosen;
+    return true;
+}
+
+bool frmStep1::FillPage() {
+    const std::string address = ReadSystemKey("serveraddress");
+    if (address.empty())
+        return false;  // not the site settings file
+    const std::size_t colon = address.find(':');
+    txtWeb->setText(Text(address.substr(0, colon)));
+    std::string port;
+    if (colon != std::string::npos)
+        port = address.substr(colon + 1, address.find(':', colon + 1) - colon - 1);
+    txtWebPort->setText(Text(port.empty() ? "80" : port));
+
+    const std::pair<const char*, QLineEdit*> boxes[] = {
+        {"realserver", txtRealServer},
+        {"realadminport", txtRealPort},
+        {"basedir", txtRealBase},
+        {"virtualdir", txtVirtualDir},
+        {"realadminlogin", txtRealLogin},
+        {"realadminpassword", txtRealPasswd},
+        {"database_connectstring", txtDatabase},
+        {"database_userstring", txtDBLogin},
+        {"database_passwordstring", txtDBPasswd},
+        {"adminmail", txtEmail},
+        {"smtpserver", txtSmtp},
+        {"icondir", txtIcon},
+    };
+    for (const auto& [key, box] : boxes)
+        box->setText(Text(ReadSystemKey(key)));
+    return true;
+}
+
+void frmStep1::btnNext_Click() {
+    // Every key is written as typed, changed or not; a key that cannot be written is passed over.
+    const std::pair<const char*, std::string> keys[] = {
+        {"serveraddress", Value(txtWeb) + ":" + Value(txtWebPort)},
+        {"realserver", Value(txtRealServer)},
+        {"basedir", Value(txtRealBase)},
+        {"virtualdir", Value(txtVirtualDir)},
+        {"database_connectstring", Value(txtDatabase)},
+        {"database_userstring", Value(txtDBLogin)},
+        {"database_passwordstring", Value(txtDBPasswd)},
+        {"icondir", Value(txtIcon)},
+        {"realadminport", Value(txtRealPort)},
+        {"realadminlogin", Value(txtRealLogin)},
+        {"realadminpassword", Value(txtRealPasswd)},
+        {"smtpserver", Value(txtSmtp)},
+        {"adminmail", Value(txtEmail)},
+    };
+    for (const auto& [key, value] : keys)
+        WriteIniValue(kSection, key, value, SystemConfPath);
+
+    // The plug-ins' account: a copy that cannot be written is reported as the installer reports
+    // it, and the page stays open, so the administrator learns that the plug-ins still use the
+    // old account.
+    if (const platform::Error error = WriteQmConfig(GetSystemDir() + "\\qmconfig.cfg",
+                                                    Value(txtDBLogin), Value(txtDBPasswd))) {
+        ShowMessage(error.source + "\n\r" + error.description);
+        return;
+    }
+    SwitchTo<frmStep2>(this);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The System page, the editor's start window: each time it opens it locates system.conf (through
+// config.ini, else by asking with the file-open dialog) and shows the keys of its section System;
+// Next writes them back, rewrites the system folder's qmconfig.cfg and opens the MIME-type page.
+#include <string>
+
+#include "config-editor/editor_page.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmStep1 : public EditorPage {
+public:
+    frmStep1();
+
+    // Locates the settings file and fills the boxes; when either fails, says so and closes the
+    // page.
+    void Load() override;
+
+    void btnNext_Click();
+
+    QGroupBox* fraWebServer;
+    QGroupBox* fraRealServer;
+    QGroupBox* fraMySql;
+
+    QLineEdit* txtWeb;
+    QLineEdit* txtWebPort;
+    QLineEdit* txtRealServer;
+    QLineEdit* txtRealPort;
+    QLineEdit* txtRealBase;
+    QPushButton* btnRealBrowse;
+    QLineEdit* txtVirtualDir;
+    QLineEdit* txtRealLogin;
+    QLineEdit* txtRealPasswd;
+    QLineEdit* txtDatabase;
+    QLineEdit* txtDBLogin;
+    QLineEdit* txtDBPasswd;
+    QLineEdit* txtEmail;
+    QLineEdit* txtSmtp;
+    QLineEdit* txtIcon;
+
+    QPushButton* btnBack;
+    QPushButton* btnNext;
+
+private:
+    bool LocateSettingsFile();
+    bool FillPage();
+    QLineEdit* MakeBox(const char* name, int left, int top, int width);
+};

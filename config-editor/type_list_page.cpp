@@ -1,0 +1,147 @@
+#include "config-editor/type_list_page.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/m_globals.h"
+#include "common/message_box.h"
+#include "common/twips.h"
+#include "config-editor/config_globals.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        pieces.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            return pieces;
+        start = end + 1;
+    }
+}
+
+// Only blanks are trimmed; a tab stays part of the text.
+std::string TrimBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+template <class W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    PlaceTwips(widget, left, top, width, height);
+    return widget;
+}
+
+}  // namespace
+
+dlgAddType::dlgAddType(TypeListPage& page, const TypeListWords& words)
+    : QDialog(&page, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      page_(page),
+      section_(words.section) {
+    setWindowTitle(QString::fromLatin1(words.dialogCaption));
+    setFixedSize(TwipsSize(4515, 1275));
+    Label1 =
+        Place(new QLabel(QStringLiteral("File extension:"), this), "Label1", 120, 270, 1335, 255);
+    Text1 = Place(new QLineEdit(this), "Text1", 1500, 240, 1575, 285);
+    Label2 = Place(new QLabel(QString::fromLatin1(words.dialogLabel), this), "Label2", 120, 690,
+                   1335, 255);
+    Text2 = Place(new QLineEdit(this), "Text2", 1500, 660, 1575, 285);
+    OKButton = Place(new QPushButton(QStringLiteral("OK"), this), "OKButton", 3195, 210, 1215, 345);
+    CancelButton = Place(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 3195, 660,
+                         1215, 345);
+    // Neither button is pressed by Enter.
+    for (QPushButton* button : {OKButton, CancelButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
+    // Discarded when it closes, so the next Add opens it empty.
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+}
+
+void dlgAddType::OKButton_Click() {
+    const std::string extension = TrimBlanks(Text1->text().toStdString());
+    const std::string value = TrimBlanks(Text2->text().toStdString());
+    if (extension.empty() || value.empty()) {
+        ShowMessage("Invalid entry");
+        return;
+    }
+    page_.AddRow(QString::fromStdString(extension), QString::fromStdString(value));
+    WriteIniValue(section_, extension, value, SystemConfPath);
+    accept();
+}
+
+void dlgAddType::CancelButton_Click() {
+    reject();
+}
+
+TypeListPage::TypeListPage(const TypeListWords& words)
+    : EditorPage(QString::fromLatin1(words.caption)), words_(words) {
+    ListView1 = Make<QTreeWidget>("ListView1", 120, 120, 6330, 3780);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setColumnCount(0);
+    btnAdd = MakeButton("btnAdd", QStringLiteral("Add"), 120, 4080, 1155, 315);
+    btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    btnNext = MakeButton("btnNext", QStringLiteral("&Next >"), 5280, 4080, 1155, 315);
+    SetDefaultButton(btnNext);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAdd_Click(); });
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+}
+
+void TypeListPage::Load() {
+    // The two columns: the extension, then the value under the page's own key and header.
+    ListView1->setColumnCount(2);
+    QTreeWidgetItem* header = ListView1->headerItem();
+    header->setText(0, QStringLiteral("File types"));
+    header->setData(0, Qt::UserRole, QStringLiteral("ext"));
+    header->setText(1, QString::fromLatin1(words_.columnHeader));
+    header->setData(1, Qt::UserRole, QString::fromLatin1(words_.columnKey));
+    for (int column = 0; column < 2; ++column)
+        header->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setColumnWidth(0, TwipsToPixels(1000));
+    ListView1->setColumnWidth(1, TwipsToPixels(4500));
+
+    const std::string section = ReadIniSection(words_.section, SystemConfPath);
+    if (section.empty())
+        return;
+    for (const std::string& line : Split(section, '\0')) {
+        const std::vector<std::string> pieces = Split(line, '=');
+        AddRow(QString::fromStdString(pieces[0]),
+               pieces.size() > 1 ? QString::fromStdString(pieces[1]) : QString());
+        if (pieces.size() == 1 && words_.lineWithoutEqualsStops) {
+            ShowMessage("Configuration file error : " + line + "\n\r" +
+                        "Skipping rest of configuration section");
+            return;
+        }
+    }
+}
+
+void TypeListPage::AddRow(const QString& extension, const QString& value) {
+    auto* row = new QTreeWidgetItem(ListView1);
+    row->setText(0, extension);
+    row->setText(1, value);
+}
+
+void TypeListPage::btnAdd_Click() {
+    if (!AddDialog) {
+        AddDialog = NewAddDialog();
+        AddDialog->setModal(false);
+    }
+    AddDialog->show();
+    AddDialog->raise();
+    AddDialog->activateWindow();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The MIME-type and icon-type pages are one design with two sets of words: a list of one section
+// of system.conf (an extension and its value per row) and an add dialog that writes one more key
+// into that section at once.
+#include <QDialog>
+#include <QPointer>
+#include <string>
+
+#include "config-editor/editor_page.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TypeListPage;
+
+// What tells the two pages and their dialogs apart.
+struct TypeListWords {
+    const char* caption;
+    const char* section;
+    const char* columnKey;     // the second column's key
+    const char* columnHeader;  // and its header
+    const char* dialogCaption;
+    const char* dialogLabel;  // the add dialog's second label
+    // A line without "=" stops the listing with a message (else it is listed and the listing
+    // goes on).
+    bool lineWithoutEqualsStops;
+};
+
+// The add dialog: an extension and its value; OK adds the row and writes the key.
+class dlgAddType : public QDialog {
+public:
+    dlgAddType(TypeListPage& page, const TypeListWords& words);
+
+    void OKButton_Click();
+    void CancelButton_Click();
+
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QLabel* Label2;
+    QLineEdit* Text2;
+    QPushButton* OKButton;
+    QPushButton* CancelButton;
+
+private:
+    TypeListPage& page_;
+    std::string section_;
+};
+
+class TypeListPage : public EditorPage {
+public:
+    // Fills the list from the page's section.
+    void Load() override;
+
+    void btnAdd_Click();
+    virtual void btnBack_Click() = 0;
+    virtual void btnNext_Click() = 0;
+
+    // Adds a row at the end of the list.
+    void AddRow(const QString& extension, const QString& value);
+
+    QTreeWidget* ListView1;
+    QPushButton* btnAdd;
+    QPushButton* btnBack;
+    QPushButton* btnNext;
+
+    // The add dialog while it is open (at most one).
+    QPointer<dlgAddType> AddDialog;
+
+protected:
+    explicit TypeListPage(const TypeListWords& words);
+    virtual dlgAddType* NewAddDialog() = 0;
+
+private:
+    const TypeListWords& words_;
+};
