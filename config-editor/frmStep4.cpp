@@ -1,6 +1,7 @@
 #include "config-editor/frmStep4.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QPushButton>
 
 #include "common/m_globals.h"
@@ -76,6 +77,10 @@ const std::array<frmStep4::AssociationBox, frmStep4::kBoxCount>& frmStep4::Boxes
 frmStep4::frmStep4() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - Real association")) {
     // Three columns at 240, 2400 and 4680 twips; rows from 480 twips, 240 apart.
     constexpr int kColumnLeft[] = {240, 2400, 4680};
+    // The widest caption ("MPS M2V M1V MPE") overruns its box by a pixel in the application
+    // font; a tenth of a pixel less between letters keeps every caption inside its box.
+    QFont captionFont = font();
+    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
     for (std::size_t i = 0; i < kBoxCount; ++i) {
         std::size_t column = 0;
         std::size_t row = i;
@@ -89,6 +94,7 @@ frmStep4::frmStep4() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - Re
         chk[i] =
             Make<QCheckBox>(Boxes()[i].name, kColumnLeft[column], 480 + int(row) * 240, 1815, 255);
         chk[i]->setText(CaptionOf(Boxes()[i]));
+        chk[i]->setFont(captionFont);
     }
     btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
     btnDone = MakeButton("btnDone", QStringLiteral("&Done"), 5280, 4080, 1155, 315);

@@ -140,6 +140,8 @@ void TypeListPage::btnAdd_Click() {
     if (!AddDialog) {
         AddDialog = NewAddDialog();
         AddDialog->setModal(false);
+        // A closed dialog is gone at once, so the next Add opens an empty one.
+        connect(AddDialog, &QDialog::finished, this, [this] { AddDialog = nullptr; });
     }
     AddDialog->show();
     AddDialog->raise();
