@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 #include <vector>
 
+#include "common/dlgFolderPick.h"
 #include "common/file_dialog.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
@@ -53,7 +55,9 @@ void HideTyping(QLineEdit* box) {
 }  // namespace
 
 QLineEdit* frmStep1::MakeBox(const char* name, int left, int top, int width) {
-    return Make<QLineEdit>(name, left, top, width, kBoxHeight);
+    auto* box = Make<QLineEdit>(name, left, top, width, kBoxHeight);
+    box->setMaxLength(std::numeric_limits<int>::max());  // no limit: a long value is kept whole
+    return box;
 }
 
 frmStep1::frmStep1() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - System")) {
@@ -111,6 +115,7 @@ frmStep1::frmStep1() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - Sy
     SetDefaultButton(btnNext);
 
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+    connect(btnRealBrowse, &QPushButton::clicked, this, [this] { btnRealBrowse_Click(); });
 }
 
 void frmStep1::Load() {
@@ -196,4 +201,20 @@ void frmStep1::btnNext_Click() {
         return;
     }
     SwitchTo<frmStep2>(this);
+}
+
+void frmStep1::btnRealBrowse_Click() {
+    if (!Picker) {
+        // The picker belongs to this page: it goes when the page goes, so its OK never fills a
+        // box of a page that has been closed. It is modeless: the page stays usable meanwhile.
+        Picker = new dlgFolderPick(
+            [this](const std::string& folder) { txtRealBase->setText(Text(folder)); }, this);
+        Picker->setModal(false);
+        // Discarded when it closes, so the next "..." starts afresh.
+        connect(Picker, &QDialog::finished, Picker, &QObject::deleteLater);
+        connect(Picker, &QDialog::finished, this, [this] { Picker = nullptr; });
+    }
+    Picker->show();
+    Picker->raise();
+    Picker->activateWindow();
 }

@@ -2,6 +2,7 @@
 // The System page, the editor's start window: each time it opens it locates system.conf (through
 // config.ini, else by asking with the file-open dialog) and shows the keys of its section System;
 // Next writes them back, rewrites the system folder's qmconfig.cfg and opens the MIME-type page.
+#include <QPointer>
 #include <string>
 
 #include "config-editor/editor_page.h"
@@ -10,6 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class dlgFolderPick;
 
 class frmStep1 : public EditorPage {
 public:
@@ -20,6 +22,7 @@ public:
     void Load() override;
 
     void btnNext_Click();
+    void btnRealBrowse_Click();
 
     QGroupBox* fraWebServer;
     QGroupBox* fraRealServer;
@@ -43,6 +46,9 @@ public:
 
     QPushButton* btnBack;
     QPushButton* btnNext;
+
+    // The folder picker while it is open (at most one).
+    QPointer<dlgFolderPick> Picker;
 
 private:
     bool LocateSettingsFile();

@@ -4,12 +4,14 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/dlgFolderPick.h"
 #include "common/twips.h"
 #include "config-editor/frmStep1.h"
 #include "config-editor/frmStep2.h"
@@ -252,7 +254,8 @@ TEST_F(SystemPage, NextWithoutChangesWritesTheSameValuesBack) {
 }
 
 TEST_F(SystemPage, AValueLongerThan254CharactersIsShownAndSavedWhole) {
-    const std::string longDir = "http://stream1:8080/" + std::string(300, 'v');
+    // Longer than ReadIniValue's 254 characters, and than a text box's usual limit.
+    const std::string longDir = "http://stream1:8080/" + std::string(40000, 'v');
     WriteConf("[System]\r\nserveraddress=web1:80\r\nvirtualdir=" + longDir + "\r\n");
     auto* page = Open();
     ASSERT_NE(page, nullptr);
@@ -424,6 +427,62 @@ TEST_F(SystemPage, LayoutGroupsCaptionsAndNothingCutOff) {
         }
     }
     EXPECT_EQ(testing_support::CutOffControls(*page), std::vector<std::string>{});
+}
+
+// --- the folder picker of the base directory ---
+
+TEST_F(SystemPage, TheBrowseButtonShowsOneModelessPickerWhoseOkFillsTheBaseFolderBox) {
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->btnRealBrowse->click();
+    dlgFolderPick* picker = page->Picker;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_FALSE(picker->isModal());
+    EXPECT_EQ(harness.dialogsShown, 0) << "not shown as a modal dialog";
+    // The page stays usable, and "..." again shows the same picker.
+    page->txtSmtp->setText("typed while the picker is open");
+    page->btnRealBrowse->click();
+    EXPECT_EQ(page->Picker, picker);
+    EXPECT_EQ(page->findChildren<dlgFolderPick*>().size(), 1u);
+
+    // The picker starts at the editor's current folder, the cgi folder; a drive's root keeps its
+    // backslash and a folder gets none.
+    EXPECT_EQ(picker->Text1->text(), kCgi);
+    picker->OKButton->click();
+    EXPECT_EQ(page->txtRealBase->text(), kCgi);
+    EXPECT_EQ(page->Picker, nullptr);
+    page->btnRealBrowse->click();
+    ASSERT_FALSE(page->Picker->Dir1->SetPath("C:\\"));
+    page->Picker->OKButton->click();
+    EXPECT_EQ(page->txtRealBase->text(), "C:\\");
+    EXPECT_EQ(Conf(), config_test::kSystemConf) << "nothing is written before Next";
+    page->btnNext->click();
+    EXPECT_NE(Conf().find("\r\nbasedir=C:\\\r\n"), std::string::npos);
+}
+
+TEST_F(SystemPage, CancelOrTheCloseBoxOfThePickerChangesNothing) {
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    const QString base = page->txtRealBase->text();
+    page->btnRealBrowse->click();
+    page->Picker->CancelButton->click();
+    EXPECT_EQ(page->Picker, nullptr);
+    page->btnRealBrowse->click();
+    page->Picker->close();
+    EXPECT_EQ(page->Picker, nullptr);
+    EXPECT_EQ(page->txtRealBase->text(), base);
+}
+
+TEST_F(SystemPage, LeavingThePageClosesItsPicker) {
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->btnRealBrowse->click();
+    QPointer<dlgFolderPick> picker = page->Picker;
+    page->btnNext->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picker.isNull());
+    EXPECT_NE(harness.Find<frmStep2>(), nullptr);
 }
 
 }  // namespace
