@@ -181,4 +181,34 @@ TEST(FindfileAvi, TheShippedAnimationPlays) {
     EXPECT_FALSE(control.IsPlaying());
 }
 
+// An independent decoder (ffmpeg) sees the same pictures in our animation file as our player.
+TEST(FindfileAvi, AnotherDecoderSeesTheSameFrames) {
+    testing_support::TempDir dir;
+    const QString file = QString::fromStdString(dir / "findfile.avi");
+    ASSERT_EQ(QProcess::execute(QStringLiteral(MAKE_FINDFILE_AVI), {file}), 0);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    AviClip clip;
+    std::string error;
+    ASSERT_TRUE(ReadAvi(in.readAll(), clip, error)) << error;
+    const int frameBytes = clip.width * clip.height * 3;
+    ASSERT_EQ(raw.size(), frameBytes * int(clip.frames.size()));
+    for (std::size_t f = 0; f < clip.frames.size(); ++f) {
+        const auto* px = reinterpret_cast<const unsigned char*>(raw.constData()) + f * frameBytes;
+        for (int y = 0; y < clip.height; ++y) {
+            for (int x = 0; x < clip.width; ++x, px += 3) {
+                ASSERT_EQ(clip.frames[f].pixel(x, y) | 0xff000000u, qRgb(px[0], px[1], px[2]))
+                    << "frame " << f << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace

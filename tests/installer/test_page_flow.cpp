@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/dlgFolderPick.h"
 #include "installer/frmCopyFiles.h"
 #include "installer/frmSearchApache.h"
 #include "installer/frmStep1.h"
 #include "installer/frmStep2.h"
 #include "installer/frmStepMain.h"
 #include "installer_fixture.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -167,6 +169,50 @@ TEST_F(PageFlow, Step2CancelEndsTheProgram) {
     ToStep2WithKnownFolders()->btnCancel->click();
     EXPECT_EQ(harness.LoadedCount(), 0u);
     EXPECT_EQ(harness.programEnds, 1);
+}
+
+TEST_F(PageFlow, EachBrowseButtonFillsOnlyItsOwnBoxAndLeavesTheGlobals) {
+    MakeFolder("Setup/Picked");
+    ASSERT_FALSE(platform::SetCurrentDirectory("C:\\Setup"));
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    struct Browse {
+        QPushButton* button;
+        QLineEdit* box;
+        int path;
+    };
+    const Browse browses[] = {{step2->btnBrowseRoot, step2->editRoot, 0},
+                              {step2->btnBrowseCgi, step2->editCgi, 1},
+                              {step2->btnBrowseRealServer, step2->editRealServer, 2}};
+    for (const Browse& b : browses) {
+        const QString others[] = {step2->editRoot->text(), step2->editCgi->text(),
+                                  step2->editRealServer->text()};
+        harness.OnNextDialog([](QDialog& d) {
+            auto& picker = dynamic_cast<dlgFolderPick&>(d);
+            EXPECT_EQ(picker.Text1->text(), "C:\\Setup") << "each opening starts there";
+            picker.Dir1->SetPath("C:\\Setup\\Picked");
+            picker.OKButton->click();
+        });
+        b.button->click();
+        EXPECT_EQ(step2->path, b.path);
+        EXPECT_EQ(b.box->text(), "C:\\Setup\\Picked");
+        for (int i = 0; i < 3; ++i) {
+            if (i != b.path) {
+                EXPECT_EQ(browses[i].box->text(), others[i]);
+            }
+        }
+    }
+    EXPECT_EQ(harness.dialogsShown, 3);
+    EXPECT_EQ(Globals().WebRootDir, "C:\\Apache\\htdocs") << "only Next stores the boxes";
+}
+
+TEST_F(PageFlow, BrowseThenCancelOrTheCloseBoxLeavesTheBox) {
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    harness.OnNextDialog([](QDialog& d) { dynamic_cast<dlgFolderPick&>(d).CancelButton->click(); });
+    harness.OnNextDialog([](QDialog& d) { d.close(); });
+    step2->btnBrowseCgi->click();
+    step2->btnBrowseCgi->click();
+    EXPECT_EQ(harness.dialogsShown, 2);
+    EXPECT_EQ(step2->editCgi->text(), "C:\\Apache\\cgi-bin");
 }
 
 }  // namespace

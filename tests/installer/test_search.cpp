@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "support/temp_dir.h"
+#include "tools/machine/machine_tool.h"
 
 using testing_support::WriteFile;
 
@@ -25,17 +26,13 @@ const char* const kApacheMissing =
 
 class Search : public testing_support::InstallerTest {
 protected:
-    void StageStreamServer(const fs::path& programFiles, const std::string& below,
-                           const std::string& name = "rmserver.exe") {
-        fs::create_directories(programFiles / below);
-        WriteFile(programFiles / below / name, "MZ");
+    static void StageStreamServer(
+        const std::string& folder = machine_tool::kDefaultStreamingServer) {
+        ASSERT_FALSE(machine_tool::StageStreamingServer(folder)) << folder;
     }
 
-    void StageApache(const std::string& serverRoot) {
-        ASSERT_EQ(platform::RegSetString(platform::HKEY_LOCAL_MACHINE,
-                                         "Software\\Apache Group\\Apache\\1.3.20", "ServerRoot",
-                                         serverRoot),
-                  platform::ERROR_SUCCESS);
+    static void StageApache(const std::string& serverRoot) {
+        ASSERT_FALSE(machine_tool::StageApache(serverRoot)) << serverRoot;
     }
 
     // Opens the search window as Step 1 does and lets its timer's tick run.
@@ -50,7 +47,7 @@ protected:
 };
 
 TEST_F(Search, FindsBothServersAndStep2ShowsThem) {
-    StageStreamServer(programFiles, "Real/Helix Server/Bin");
+    StageStreamServer();  // C:\Program Files\Real\Helix Server\Bin\rmserver.exe
     StageApache("C:\\Apache");
     frmStep2* step2 = RunSearch();
     ASSERT_NE(step2, nullptr);
@@ -68,7 +65,7 @@ TEST_F(Search, ServerRootWithOrWithoutItsFinalBackslashGivesTheSameFolders) {
     for (const char* root : {"C:\\Apache\\", "C:\\Apache"}) {
         Globals() = {};
         StageApache(root);
-        StageStreamServer(programFiles, "Real/Bin");
+        StageStreamServer("C:\\Program Files\\Real");
         RunSearch()->Unload();
         EXPECT_EQ(Globals().WebRootDir, "C:\\Apache\\htdocs") << root;
         EXPECT_EQ(Globals().CgiDir, "C:\\Apache\\cgi-bin") << root;
@@ -76,7 +73,7 @@ TEST_F(Search, ServerRootWithOrWithoutItsFinalBackslashGivesTheSameFolders) {
 }
 
 TEST_F(Search, NoApacheKeyGivesOneMessageAndEmptyBoxes) {
-    StageStreamServer(programFiles, "Real/Helix Server/Bin");
+    StageStreamServer();
     frmStep2* step2 = RunSearch();
     ASSERT_NE(step2, nullptr);
     EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{kApacheMissing});
@@ -99,8 +96,9 @@ TEST_F(Search, NeitherServerGivesBothMessagesInOrderAndKeepsTheGlobals) {
 
 TEST_F(Search, FoundOnlyOnTheLastDrive) {
     const fs::path z = machine.path() / "disk-z";
-    StageStreamServer(z / "Program Files", "Streaming/Bin");
+    fs::create_directories(z);
     ASSERT_FALSE(platform::MapDrive('z', z.string()));
+    StageStreamServer("Z:\\Program Files\\Streaming");
     StageApache("C:\\Apache");
     RunSearch();
     EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
@@ -108,7 +106,7 @@ TEST_F(Search, FoundOnlyOnTheLastDrive) {
 }
 
 TEST_F(Search, TheTimerStartsTheSearchASecondAfterTheWindowOpens) {
-    StageStreamServer(programFiles, "Real/Helix Server/Bin");
+    StageStreamServer();
     StageApache("C:\\Apache");
     SwitchTo<frmSearchApache>(nullptr);
     harness.Wait(500);
@@ -198,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Search, SearchDirsLetsTheWindowBreatheBetweenEntriesAndRefusesEmptyArguments) {
-    StageStreamServer(programFiles, "A/Bin");
+    StageStreamServer("C:\\Program Files\\A");
     WriteFile(programFiles / "A" / "Bin" / "zzz.txt", "x");
     int calls = 0;
     std::string hit;
