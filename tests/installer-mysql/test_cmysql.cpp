@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/message_box.h"
+#include "support/db_admin.h"
 
 // The client library cannot be made to fail mysql_init on demand; this test binary puts its own
 // mysql_init in front of the library's and passes every call through unless told to fail.
@@ -44,35 +45,7 @@ private:
     MessageBoxHandler previous_;
 };
 
-// A plain connection of the test's own, to prepare and inspect the server around cMysql.
-class Admin {
-public:
-    Admin() {
-        db_ = mysql_init(nullptr);
-        if (!mysql_real_connect(db_, "localhost", "root", "", nullptr, 3306, nullptr, 0)) {
-            ADD_FAILURE() << mysql_error(db_);
-        }
-    }
-    ~Admin() { mysql_close(db_); }
-    void Exec(const std::string& sql) {
-        ASSERT_EQ(mysql_query(db_, sql.c_str()), 0) << sql << ": " << mysql_error(db_);
-    }
-    // The first column of the first row, or "<none>".
-    std::string Scalar(const std::string& sql) {
-        if (mysql_query(db_, sql.c_str()) != 0)
-            return "<error " + std::string(mysql_error(db_)) + ">";
-        MYSQL_RES* res = mysql_store_result(db_);
-        std::string value = "<none>";
-        if (MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr)
-            value = row[0] ? row[0] : "<null>";
-        if (res)
-            mysql_free_result(res);
-        return value;
-    }
-
-private:
-    MYSQL* db_;
-};
+using testing_support::DbAdmin;
 
 // Each test works in a database of its own, so tests running side by side do not meet.
 class CMysqlTest : public ::testing::Test {
@@ -99,12 +72,12 @@ protected:
         return db;
     }
 
-    Admin admin;
+    DbAdmin admin;
     MessageLog messages;
     std::string dbName;
 };
 
-bool ThreadGone(Admin& admin, std::int32_t id) {
+bool ThreadGone(DbAdmin& admin, std::int32_t id) {
     for (int i = 0; i < 100; ++i) {
         if (admin.Scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " +
                          std::to_string(id)) == "0") {
@@ -367,10 +340,7 @@ TEST_F(CMysqlTest, EscapedTextStandsBetweenQuotesAsTyped) {
     db->escape_string(escaped, typed, static_cast<std::int32_t>(typed.size()));
     const std::string insert = "INSERT INTO t VALUES ('" + escaped + "')";
     db->real_query(insert + "garbage", static_cast<std::int32_t>(insert.size()));
-    EXPECT_EQ(admin.Scalar("SELECT LENGTH(v) = " + std::to_string(typed.size()) + " FROM " +
-                           dbName + ".t"),
-              "1");
-    EXPECT_EQ(admin.Scalar("SELECT v FROM " + dbName + ".t"), "it's \"a\" back\\slash; -- x");
+    EXPECT_EQ(admin.Scalar("SELECT v FROM " + dbName + ".t"), typed);  // NUL and tail included
 
     db->escape_string(escaped, "'x'", 2);
     EXPECT_EQ(escaped, "\\'x");
@@ -486,7 +456,7 @@ TEST(ReleaseAndInit, FailedInitRaises512) {
 }
 
 TEST(ReleaseAndInit, ReleaseAfterAConnectionClosesIt) {
-    Admin admin;
+    DbAdmin admin;
     auto db = std::make_unique<cMysql>();
     ASSERT_TRUE(db->real_connect("localhost", "root", "", "", 3306, "", 0));
     const std::int32_t id = db->thread_id();

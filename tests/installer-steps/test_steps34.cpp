@@ -152,6 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Step3, ServiceCommandThatCannotStartIsShownAndNothingElseIsDone) {
+    std::filesystem::remove(Host(GetSystemDir() + "\\net.exe"));
+    auto* step3 = SwitchTo<frmStep3>(nullptr);
+    step3->btnNext->click();
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{"File not found"});
+    EXPECT_EQ(harness.Find<frmStep3>(), step3);
+    EXPECT_EQ(Globals().DbUser, "root");
+    EXPECT_EQ(Tables(), Rows{{"earlier"}});
+}
+
 TEST_F(Step3, BackOpensStep2WithTheGlobalsPassingTheCopyPage) {
     auto* step3 = SwitchTo<frmStep3>(nullptr);
     step3->btnBack->click();

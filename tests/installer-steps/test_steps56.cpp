@@ -12,6 +12,7 @@
 #include "installer/frmStep4.h"
 #include "installer/frmStep5.h"
 #include "installer/frmStep6.h"
+#include "installer/shortcuts.h"
 #include "platform/network.h"
 #include "steps_fixture.h"
 
@@ -268,5 +269,43 @@ TEST_F(Step6, BackReloadsStep5FromSystemConf) {
     EXPECT_EQ(Text(step5->editLogin), "kept");
     EXPECT_EQ(harness.Find<frmStep6>(), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+struct ShortcutCase {
+    const char* name;
+    const char* path;
+    const char* file;  // the file that is saved
+};
+void PrintTo(const ShortcutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortcutName : public ::testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(ShortcutName, GetsLnkUnlessItEndsInLnkOrUrl) {
+    testing_support::ScopedMachine machine;
+    ASSERT_FALSE(CreateShortcut(std::string("C:\\") + GetParam().path, "Editor",
+                                "C:\\Apache\\cgi-bin\\config.exe", "C:\\Apache\\cgi-bin"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::HostPath("C:\\"))) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{GetParam().file});
+    EXPECT_EQ(LnkInfo(platform::HostPath(std::string("C:\\") + GetParam().file))["Description"],
+              "Editor");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ShortcutName,
+    ::testing::Values(ShortcutCase{"plain", "Editor", "Editor.lnk"},
+                      ShortcutCase{"lnk_in_capitals", "Editor.LNK", "Editor.LNK"},
+                      ShortcutCase{"url_mixed_case", "Editor.uRl", "Editor.uRl"},
+                      ShortcutCase{"lnk_not_at_the_end", "Editor.lnk2", "Editor.lnk2.lnk"},
+                      ShortcutCase{"shorter_than_four", "E", "E.lnk"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
