@@ -118,7 +118,7 @@ std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::str
 std::size_t CopyOut(std::string_view text, char* buffer, std::size_t size) {
     if (buffer == nullptr || size == 0) return 0;
     const std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);  // an empty view may have no data at all
     buffer[n] = '\0';
     return n;
 }
