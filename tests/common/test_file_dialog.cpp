@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/file_dialog.h"
+#include "platform/paths.h"
 #include "support/form_harness.h"
+#include "support/machine_prefix.h"
 
 namespace {
 
@@ -36,6 +42,67 @@ TEST(FileDialog, TheHarnessAnswersInOrderAndCancelsWhenNothingIsQueued) {
     ASSERT_EQ(harness.fileOpenRequests.size(), 2u);
     EXPECT_EQ(harness.fileOpenRequests[0].title, "Find it");
     EXPECT_TRUE(harness.fileOpenRequests[0].fileMustExist);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a handler the toolkit's own dialog is shown: it starts in the current folder with the
+// file name and filter asked for, and hands back the Windows path of the chosen file.
+class ToolkitFileDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousFolder_ = std::filesystem::current_path();
+        cgi_ = machine_.driveC() / "Apache" / "cgi-bin";
+        std::filesystem::create_directories(cgi_);
+        testing_support::WriteFile(cgi_ / "system.conf", "[System]\r\n");
+        ASSERT_FALSE(platform::SetCurrentDirectory("C:\\Apache\\cgi-bin"));
+        previousHandler_ = SetFileOpenHandler(nullptr);
+    }
+    void TearDown() override {
+        SetFileOpenHandler(previousHandler_);
+        std::filesystem::current_path(previousFolder_);
+    }
+    // Runs `answer` on the dialog once it is shown.
+    static void WhenShown(std::function<void(QFileDialog&)> answer) {
+        QTimer::singleShot(0, [answer] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            answer(*dialog);
+        });
+    }
+
+    testing_support::ScopedMachine machine_;
+    std::filesystem::path cgi_;
+
+private:
+    std::filesystem::path previousFolder_;
+    FileOpenHandler previousHandler_;
+};
+
+TEST_F(ToolkitFileDialog, AcceptedGivesTheWindowsPathOfTheChosenFile) {
+    QString title;
+    QStringList filters;
+    QString folder;
+    WhenShown([&](QFileDialog& dialog) {
+        title = dialog.windowTitle();
+        filters = dialog.nameFilters();
+        folder = dialog.directory().absolutePath();
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const auto chosen = ShowFileOpen(
+        {"Please locate system.conf", "Config file (*.conf) | *.conf", "system.conf", true});
+    EXPECT_EQ(chosen, std::optional<std::string>("C:\\Apache\\cgi-bin\\system.conf"));
+    EXPECT_EQ(title, "Please locate system.conf");
+    EXPECT_EQ(filters, QStringList{"Config file (*.conf)"});
+    EXPECT_EQ(std::filesystem::path(folder.toStdString()), std::filesystem::canonical(cgi_));
+}
+
+TEST_F(ToolkitFileDialog, CancelledGivesNothing) {
+    WhenShown([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(ShowFileOpen({"t", "Config file (*.conf) | *.conf", "system.conf", true}),
+              std::nullopt);
 }
 
 }  // namespace
