@@ -1,6 +1,7 @@
 #include "installer/frmSearchApache.h"
 
 #include <qdrawutil.h>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
@@ -56,17 +57,30 @@ void frmSearchApache::Load() {
     Timer1.start(1000);
 }
 
+void frmSearchApache::closeEvent(QCloseEvent* event) {
+    // The search lets the window process events while it walks the folders; a close request
+    // then (the window has no close box, but the keyboard can ask) waits for the search, which
+    // closes the window itself when it is done.
+    if (searching_) {
+        event->ignore();
+        return;
+    }
+    Form::closeEvent(event);
+}
+
 void frmSearchApache::Timer1_Timer() {
     Timer1.stop();
     InstallerGlobals& g = Globals();
 
     found_ = false;
+    searching_ = true;
     for (const std::string& drive : drives_) {
         found_ = SearchDirs(drive + "\\Program Files", "rmserver.exe", hitPath_,
                             [] { QCoreApplication::processEvents(); });
         if (found_)
             break;
     }
+    searching_ = false;
     if (found_) {
         g.StreamServerDir = hitPath_.substr(0, hitPath_.empty() ? 0 : hitPath_.size() - 1);
     } else {

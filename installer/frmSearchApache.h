@@ -25,9 +25,11 @@ public:
 protected:
     void Unloading() override;
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::array<std::string, 26> drives_;
     bool found_ = false;
+    bool searching_ = false;
     std::string hitPath_;
 };

@@ -2,6 +2,7 @@
 // "Program Files", Apache's root folder from the registry, and what Step 2 then shows.
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 
 #include "installer/animation_control.h"
 #include "installer/frmSearchApache.h"
@@ -115,6 +116,22 @@ TEST_F(Search, TheTimerStartsTheSearchASecondAfterTheWindowOpens) {
     EXPECT_EQ(harness.Find<frmSearchApache>(), nullptr);
     ASSERT_NE(harness.Find<frmStep2>(), nullptr);
     EXPECT_EQ(Globals().WebRootDir, "C:\\Apache\\htdocs");
+}
+
+TEST_F(Search, ACloseRequestWhileSearchingWaitsForTheSearch) {
+    StageStreamServer();
+    StageApache("C:\\Apache");
+    frmSearchApache* search = SwitchTo<frmSearchApache>(nullptr);
+    // Arrives while the search lets the window process its events.
+    QTimer::singleShot(0, search, [search] { search->close(); });
+    search->Timer1_Timer();
+    EXPECT_EQ(harness.Find<frmSearchApache>(), nullptr);
+    EXPECT_EQ(harness.LoadedCount(), 1u) << "one Step 2";
+    ASSERT_NE(harness.Find<frmStep2>(), nullptr);
+    EXPECT_EQ(harness.Find<frmStep2>()->editRoot->text(), "C:\\Apache\\htdocs")
+        << "Step 2 opens after the search, with what it found";
+    EXPECT_EQ(Globals().WebRootDir, "C:\\Apache\\htdocs");
+    EXPECT_EQ(Globals().StreamServerDir, "c:\\Program Files\\Real\\Helix Server");
 }
 
 TEST_F(Search, TheAnimationPlaysFromTheCurrentFolder) {
