@@ -175,6 +175,7 @@ void dlgFolderPick::SelectDrive(char letter) {
 
 void dlgFolderPick::Dir1_Change() {
     Text1->setText(QString::fromStdString(Dir1->Path()));
+    Text1->setCursorPosition(0);  // a long path shows its drive and first folders
 }
 
 void dlgFolderPick::Drive1_Change() {

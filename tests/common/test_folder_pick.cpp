@@ -58,6 +58,8 @@ TEST_F(FolderPick, OpensAtTheCurrentFolderAndOkWithoutTouchingGivesIt) {
     dlgFolderPick dialog(ok);
     EXPECT_EQ(dialog.windowTitle(), "Pick folder");
     EXPECT_EQ(dialog.Text1->text(), "C:\\Setup");
+    EXPECT_EQ(dialog.Text1->cursorPosition(), 0) << "a long path shows its start";
+    EXPECT_TRUE(dialog.Text1->isReadOnly());
     EXPECT_EQ(dialog.Drive1->currentText(), "c:");
     EXPECT_EQ(Shown(*dialog.Dir1), (std::vector<std::string>{"C:\\", "Setup", "Alpha", "beta"}))
         << "the open folder with those above it, then its sub-folders; hidden ones not shown";
