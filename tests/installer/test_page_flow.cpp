@@ -1,4 +1,5 @@
 // Next, Back and Cancel on the licence agreement, Step 1, the search window and Step 2.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -163,6 +164,15 @@ TEST_F(PageFlow, Step2NextStoresTheBoxesAsTheyStandAndOpensTheCopyPage) {
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->isVisible());
     EXPECT_EQ(harness.LoadedCount(), 1u);
+}
+
+TEST_F(PageFlow, EnterInABoxPressesNext) {
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    step2->editCgi->setText("C:\\typed");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(step2->editCgi, &enter);
+    EXPECT_NE(harness.Find<frmCopyFiles>(), nullptr);
+    EXPECT_EQ(Globals().CgiDir, "C:\\typed");
 }
 
 TEST_F(PageFlow, Step2CancelEndsTheProgram) {
