@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +254,12 @@ Error StartCommand(const std::string& commandLine, WindowStyle /*style*/, long* 
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            // As on Windows, the program gets the standard handles and nothing else of ours
+            // (no database connection, no open file): everything else closes at the exec.
+            if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+                for (int fd = 3; fd < 4096; ++fd)
+                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
             FormatPid(pidDigits, kPidDigits, static_cast<long>(::getpid()));
             ::execve(hostProgram.c_str(), argv.data(), envp.data());
             Send(fds[1], 'E', errno);

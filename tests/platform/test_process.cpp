@@ -1,8 +1,10 @@
 // Starting command lines without waiting, and our `net` program with its log.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -147,6 +149,19 @@ TEST_F(Start, AStartedProgramRunsOnTheSameMachineAlsoFromARelativePrefix) {
     ::setenv("ORVANE_PREFIX", machine.path().filename().c_str(), 1);
     ASSERT_FALSE(StartCommand("C:\\Media\\where.exe"));
     EXPECT_EQ(WaitForLines(out, 1), machine.path().string() + "\n");
+}
+
+TEST_F(Start, AStartedProgramInheritsNoneOfOurOpenFiles) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0644);  // without close-on-exec
+    ASSERT_GE(fd, 3);
+    WriteScript(media / "fds.exe",
+                "ls /proc/$$/fd > '" + out.string() + ".fds'; echo done > " + out.string() + "\n");
+    ASSERT_FALSE(StartCommand("fds.exe"));
+    WaitForLines(out, 1);
+    ::close(fd);
+    const std::string fds = ReadFile(out.string() + ".fds");
+    EXPECT_EQ(fds.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << fds;
+    EXPECT_NE(fds.find("\n2\n"), std::string::npos) << fds;  // the standard handles stay
 }
 
 TEST(CommandArguments, WithoutAStartAreTheWordsJoined) {
