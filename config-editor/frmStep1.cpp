@@ -42,10 +42,6 @@ QString Text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-std::string Value(const QLineEdit* box) {
-    return box->text().toStdString();
-}
-
 // The password boxes show "*" for every character.
 void HideTyping(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
@@ -142,16 +138,30 @@ bool frmStep1::LocateSettingsFile() {
     return true;
 }
 
+void frmStep1::Show(QLineEdit* box, const std::string& value) {
+    box->setText(Text(value));
+    shown_[box] = value;
+}
+
+std::string frmStep1::Value(const QLineEdit* box) const {
+    // A box left as it was shown gives back the file's own bytes, also those that are not text in
+    // the toolkit's encoding and would not survive the way through the box.
+    const auto shown = shown_.find(box);
+    if (shown != shown_.end() && box->text() == Text(shown->second))
+        return shown->second;
+    return box->text().toStdString();
+}
+
 bool frmStep1::FillPage() {
     const std::string address = ReadSystemKey("serveraddress");
     if (address.empty())
         return false;  // not the site settings file
     const std::size_t colon = address.find(':');
-    txtWeb->setText(Text(address.substr(0, colon)));
+    Show(txtWeb, address.substr(0, colon));
     std::string port;
     if (colon != std::string::npos)
         port = address.substr(colon + 1, address.find(':', colon + 1) - colon - 1);
-    txtWebPort->setText(Text(port.empty() ? "80" : port));
+    Show(txtWebPort, port.empty() ? "80" : port);
 
     const std::pair<const char*, QLineEdit*> boxes[] = {
         {"realserver", txtRealServer},
@@ -168,7 +178,7 @@ bool frmStep1::FillPage() {
         {"icondir", txtIcon},
     };
     for (const auto& [key, box] : boxes)
-        box->setText(Text(ReadSystemKey(key)));
+        Show(box, ReadSystemKey(key));
     return true;
 }
 

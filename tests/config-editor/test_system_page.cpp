@@ -264,6 +264,28 @@ TEST_F(SystemPage, AValueLongerThan254CharactersIsShownAndSavedWhole) {
     EXPECT_EQ(SystemLines()[1], "virtualdir=" + longDir);
 }
 
+TEST_F(SystemPage, BytesThatAreNotUtf8SurviveNextInABoxLeftAsItWas) {
+    // An e-mail address and a password written by hand in an 8-bit code page.
+    WriteConf(
+        "[System]\r\nserveraddress=web1:80\r\nadminmail=ren\xe9@example.org\r\n"
+        "database_passwordstring=p\xe4ss\r\n");
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->txtSmtp->setText("mail2");
+    page->btnNext->click();
+    const std::vector<std::string> lines = SystemLines();
+    EXPECT_EQ(lines[1], "adminmail=ren\xe9@example.org");
+    EXPECT_EQ(lines[2], "database_passwordstring=p\xe4ss");
+    EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia  p\xe4ss");
+    // A box that was changed is saved as typed.
+    Form::EndProgram();
+    page = Open();
+    ASSERT_NE(page, nullptr);
+    page->txtEmail->setText(QString::fromUtf8("r\xc3\xa9n@example.org"));
+    page->btnNext->click();
+    EXPECT_EQ(SystemLines()[1], "adminmail=r\xc3\xa9n@example.org");
+}
+
 struct QmCase {
     std::string login;
     std::string password;
