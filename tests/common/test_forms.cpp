@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "common/form.h"
 #include "common/message_box.h"
+#include "common/message_box_qt.h"
 #include "common/modal_dialog.h"
 #include "common/twips.h"
 #include "support/form_harness.h"
@@ -201,6 +204,44 @@ TEST_F(FormsTest, APageThatUnloadsInItsLoadStepIsNeverShownAndTheSwitchStillClos
     QCoreApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+}
+
+}  // namespace
+
+namespace {
+
+// The real handler shows a modal OK-only box; the test answers it from inside its event loop.
+TEST(QtMessageBoxes, ShowAModalOkOnlyBoxWithTheCaptionAndIcon) {
+    const MessageBoxHandler previous = SetMessageBoxHandler({});
+    SetProgramTitle("install");
+    UseQtMessageBoxes();
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+    };
+    std::vector<Seen> seen;
+    auto answer = [&] {
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    answer();
+    ShowMessage("Drive not accessable");
+    answer();
+    ShowMessage("Missing package", "TAVIK-Setup", MessageIcon::Critical);
+    SetMessageBoxHandler(previous);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "install");
+    EXPECT_EQ(seen[0].text, "Drive not accessable");
+    EXPECT_EQ(seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(seen[1].title, "TAVIK-Setup");
+    EXPECT_EQ(seen[1].icon, QMessageBox::Critical);
 }
 
 }  // namespace
