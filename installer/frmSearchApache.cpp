@@ -20,8 +20,9 @@ namespace {
 const std::string kApacheKey = "Software\\Apache Group\\Apache\\";
 }
 
+// A tool window: no title bar, not in the taskbar.
 frmSearchApache::frmSearchApache()
-    : Form(Qt::Window | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : Form(Qt::Tool | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmSearchApache"));
     setFixedSize(TwipsSize(5730, 1020));
 
