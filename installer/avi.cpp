@@ -84,6 +84,12 @@ struct VideoFormat {
     std::vector<QRgb> palette;
 };
 
+// Limits on what a file can make the player hold: the frame's sides, the decoded frames together
+// (the rest of a longer clip is not played), and how deep "rec " lists may nest.
+constexpr int kMaxFrameSide = 1024;
+constexpr std::size_t kMaxDecodedBytes = std::size_t(64) << 20;
+constexpr int kMaxListDepth = 4;
+
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
 
@@ -108,7 +114,8 @@ std::optional<VideoFormat> ReadFormat(const Span& strf, std::string& error) {
     format.compression = *compression;
     // Pictures larger than this are not animations a window plays; refusing them also keeps the
     // frame buffers' sizes in check.
-    if (format.width <= 0 || format.height <= 0 || format.width > 4096 || format.height > 4096) {
+    if (format.width <= 0 || format.height <= 0 || format.width > kMaxFrameSide ||
+        format.height > kMaxFrameSide) {
         error = "unsupported frame size";
         return std::nullopt;
     }
@@ -298,18 +305,21 @@ bool ReadAvi(const QByteArray& data, AviClip& clip, std::string& error) {
     const std::uint32_t prefix =
         std::uint32_t(std::uint8_t(digits[0])) | std::uint32_t(std::uint8_t(digits[1])) << 8;
     FrameDecoder decoder(*format);
-    auto visitFrames = [&](auto& self, const Span& span) -> void {
+    const std::size_t frameBytes = std::size_t(format->width) * format->height * 4;
+    const std::size_t maxFrames = std::max<std::size_t>(1, kMaxDecodedBytes / frameBytes);
+    auto visitFrames = [&](auto& self, const Span& span, int depth) -> void {
         ForEachChunk(span, [&](const Chunk& c) {
             if (c.id == FourCC("LIST") && c.listType == FourCC("rec ")) {
-                self(self, c.body);
+                if (depth < kMaxListDepth)
+                    self(self, c.body, depth + 1);
             } else if ((c.id & 0xffff) == prefix &&
                        ((c.id >> 16) == ('d' | 'b' << 8) || (c.id >> 16) == ('d' | 'c' << 8))) {
                 clip.frames.push_back(decoder.Decode(c.body));
             }
-            return true;
+            return clip.frames.size() < maxFrames;
         });
     };
-    visitFrames(visitFrames, *movi);
+    visitFrames(visitFrames, *movi, 0);
     if (clip.frames.empty()) {
         error = "no frames";
         return false;

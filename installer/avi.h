@@ -18,7 +18,8 @@ struct AviClip {
 
 // Reads the first video stream of an AVI file held in `data`. False (with `error` set) when the
 // file is not an AVI file, is cut short in its headers, or uses a format not listed above.
-// Frame data that is cut short or runs outside the picture is clipped, never read past.
+// Frame data that is cut short or runs outside the picture is clipped, never read past. Frames
+// are at most 1024 pixels a side, and a clip stops after 64 MiB of decoded frames.
 bool ReadAvi(const QByteArray& data, AviClip& clip, std::string& error);
 
 enum class AviCompression { None, Rle8 };

@@ -155,6 +155,52 @@ TEST(AviRead, RefusesWhatItCannotPlayWithoutReadingPastTheData) {
     EXPECT_EQ(error, "unsupported video format");
 }
 
+TEST(AviRead, AFileCannotMakeThePlayerHoldWithoutBound) {
+    // Frames too large for an animation are refused.
+    AviClip clip;
+    std::string error;
+    EXPECT_FALSE(ReadAvi(WriteAvi(MakeClip(1025, 2, 1), AviCompression::Rle8), clip, error));
+    EXPECT_EQ(error, "unsupported frame size");
+
+    // A long clip of large frames is played as far as 64 MiB of decoded frames reach.
+    IndexedClip big;
+    big.width = big.height = 1024;
+    big.palette = kPalette;
+    for (int f = 0; f < 20; ++f) {
+        big.frames.emplace_back(std::size_t(1024) * 1024, std::uint8_t(f % 5));
+    }
+    ASSERT_TRUE(ReadAvi(WriteAvi(big, AviCompression::Rle8), clip, error)) << error;
+    EXPECT_EQ(clip.frames.size(), 16u);
+    EXPECT_EQ(clip.frames[15].pixel(0, 0) | 0xff000000u, kPalette[0] | 0xff000000u);
+
+    // A frame at the bottom of "rec " lists nested far deeper than any writer nests them is not
+    // looked for (the walk does not go down without end).
+    QByteArray avi = WriteAvi(MakeClip(8, 8, 1), AviCompression::Rle8);
+    const int frameAt = avi.indexOf("00dc");
+    const int depth = 200000;
+    QByteArray nest;
+    nest.reserve(depth * 12);
+    const std::uint32_t frameChunk = std::uint32_t(avi.indexOf("idx1") - frameAt);
+    for (int level = 0; level < depth; ++level) {
+        const std::uint32_t size = 4 + 12 * std::uint32_t(depth - 1 - level) + frameChunk;
+        nest.append("LIST", 4);
+        for (int i = 0; i < 4; ++i)
+            nest.append(char((size >> (8 * i)) & 0xff));
+        nest.append("rec ", 4);
+    }
+    avi.insert(frameAt, nest);
+    for (const int sizeAt : {int(avi.indexOf("movi")) - 4, 4}) {
+        std::uint32_t size = 0;
+        for (int i = 3; i >= 0; --i)
+            size = size << 8 | std::uint8_t(avi[sizeAt + i]);
+        size += std::uint32_t(nest.size());
+        for (int i = 0; i < 4; ++i)
+            avi[sizeAt + i] = char((size >> (8 * i)) & 0xff);
+    }
+    EXPECT_FALSE(ReadAvi(avi, clip, error));
+    EXPECT_EQ(error, "no frames");
+}
+
 TEST(FindfileAvi, TheShippedAnimationPlays) {
     testing_support::TempDir dir;
     const std::string file = dir / "findfile.avi";
