@@ -95,6 +95,20 @@ TEST_F(Search, NeitherServerGivesBothMessagesInOrderAndKeepsTheGlobals) {
     EXPECT_EQ(step2->editRoot->text(), "");
 }
 
+TEST_F(Search, AnApacheKeyWithoutAReadableServerRootLeavesTheFoldersAsTheyWere) {
+    // The sub-key is there, its ServerRoot is not: the read gives "0", which names no folder.
+    ASSERT_FALSE(machine_tool::SetString(platform::HKEY_LOCAL_MACHINE,
+                                         "Software\\Apache Group\\Apache\\1.3.20", "Other", "x"));
+    StageStreamServer();
+    Globals().WebRootDir = "";
+    Globals().CgiDir = "C:\\typed before";
+    frmStep2* step2 = RunSearch();
+    ASSERT_NE(step2, nullptr);
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(step2->editRoot->text(), "");
+    EXPECT_EQ(step2->editCgi->text(), "C:\\typed before");
+}
+
 TEST_F(Search, FoundOnlyOnTheLastDrive) {
     const fs::path z = machine.path() / "disk-z";
     fs::create_directories(z);
