@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <optional>
@@ -164,6 +165,17 @@ TEST_F(AssociationPage, TickingAndUntickingIsWhatDoneWrites) {
     page->btnDone->click();
     EXPECT_EQ(ExtLine(), "smi smil rm ram aif aiff");
     EXPECT_EQ(page->ExtList, "");
+}
+
+TEST_F(AssociationPage, EnterOnABoxPressesDone) {
+    WriteExt("mp3");
+    auto* page = SwitchTo<frmStep4>(nullptr);
+    QCheckBox* wav = page->findChild<QCheckBox*>("chkWav");
+    wav->setChecked(true);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(wav, &enter);
+    EXPECT_EQ(ExtLine(), "mp3 wav");
+    EXPECT_EQ(harness.programEnds, 1);
 }
 
 TEST_F(AssociationPage, ATokenPastThe254thCharacterIsNotSeen) {

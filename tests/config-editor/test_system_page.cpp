@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -327,6 +328,16 @@ TEST_F(SystemPage, NextOpensTheMimeTypePageAndClosesThisOne) {
     EXPECT_EQ(harness.Find<frmStep1>(), nullptr);
     EXPECT_EQ(harness.LoadedCount(), 1u);
     EXPECT_EQ(harness.programEnds, 0);
+}
+
+TEST_F(SystemPage, EnterInABoxPressesNext) {
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->txtSmtp->setText("mail3");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(page->txtSmtp, &enter);
+    EXPECT_NE(harness.Find<frmStep2>(), nullptr);
+    EXPECT_EQ(SystemLines()[12], "smtpserver=mail3");
 }
 
 TEST_F(SystemPage, AQmconfigThatCannotBeWrittenIsReportedAndThePageStays) {
