@@ -98,16 +98,12 @@ protected:
             ASSERT_FALSE(platform::MapService(service, "true"));
         }
 
-        // The medium on drive D: the build's installation media, with the files of programs
-        // that are not built yet standing in as small files of their own.
+        // The medium on drive D: the build's installation media, every program on it built.
         const fs::path built = fs::path(ORVANE_TEST_BINARY_DIR) / "installation-media";
         ASSERT_TRUE(fs::exists(built / "tavikV2" / "tavik_conf" / "system.conf"));
         fs::copy(built, media.path(), fs::copy_options::recursive);
         for (const char* file : {"config.exe", "Uninstall.exe", "uninstall.lst", "mscomctl.ocx"}) {
-            if (!fs::exists(media.path() / "tavikV2" / file)) {
-                testing_support::WriteFile(media.path() / "tavikV2" / file,
-                                           std::string("stand-in for ") + file);
-            }
+            ASSERT_TRUE(fs::exists(media.path() / "tavikV2" / file)) << file;
         }
         ASSERT_FALSE(platform::MapDrive('d', media.path().string()));
         // As the launcher starts it: from the media's root, with the installation folder.
