@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/sql_session.h"
 #include "plugin_settings.h"
 
 namespace monitor {
@@ -21,56 +22,6 @@ struct ReadingLines {
 };
 constexpr ReadingLines kReadingLines{"Reading Config File..\n", "Reading Config File.. "};
 constexpr ReadingLines kIncrementReadingLines{"Reading config file..\n", "Reading config file.. "};
-
-// The count statements put the path in double quotes after the client library's escaping. Two
-// server modes would undo that: ANSI_QUOTES reads a double-quoted text as a name, and with
-// NO_BACKSLASH_ESCAPES the escaping leaves double quotes as they are, so a requested URL could
-// end its quotes early and change what the statement does. The session runs without those modes
-// (and without the combined modes that bring ANSI_QUOTES); every other mode stays. False when
-// the modes cannot be read or set: the action then runs no further statement.
-bool KeepQuotesMeaning(MYSQL* db) {
-    static constexpr std::string_view kQuery = "SELECT @@SESSION.sql_mode";
-    if (mysql_real_query(db, kQuery.data(), kQuery.size()) != 0) {
-        return false;
-    }
-    MYSQL_RES* result = mysql_store_result(db);
-    if (result == nullptr) {
-        return false;
-    }
-    MYSQL_ROW row = mysql_fetch_row(result);
-    const std::string modes = row != nullptr && row[0] != nullptr ? row[0] : "";
-    mysql_free_result(result);
-
-    static constexpr std::string_view kDropped[] = {
-        "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "ANSI", "DB2", "MAXDB", "MSSQL", "ORACLE",
-        "POSTGRESQL"};
-    std::string kept;
-    bool dropped = false;
-    for (std::size_t start = 0; start <= modes.size();) {
-        const std::size_t end = std::min(modes.find(',', start), modes.size());
-        const std::string_view mode = std::string_view(modes).substr(start, end - start);
-        start = end + 1;
-        if (mode.empty()) {
-            continue;
-        }
-        // Mode names are capitals, digits and underscores; anything else is not passed on.
-        if (!std::all_of(mode.begin(), mode.end(), [](char c) {
-                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-            })) {
-            return false;
-        }
-        if (std::find(std::begin(kDropped), std::end(kDropped), mode) != std::end(kDropped)) {
-            dropped = true;
-            continue;
-        }
-        kept += (kept.empty() ? "" : ",") + std::string(mode);
-    }
-    if (!dropped) {
-        return true;
-    }
-    const std::string set = "SET SESSION sql_mode = '" + kept + "'";
-    return mysql_real_query(db, set.data(), set.size()) == 0;
-}
 
 // The frame every action shares: settings, connection, the action's statements, closing.
 template <class Statements>

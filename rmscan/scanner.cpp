@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/sql_session.h"
 #include "platform/paths.h"
 
 namespace rmscan {
@@ -67,7 +68,8 @@ public:
                                0) == nullptr) {
             return false;
         }
-        return KeepQuotesMeaning();
+        // The statements put texts in double quotes after escaping.
+        return KeepQuotesMeaning(db_);
     }
 
     bool Run(const std::string& statement) {
@@ -85,51 +87,6 @@ public:
         const bool found = mysql_field_count(db_) > 0 && mysql_num_rows(result) > 0;
         mysql_free_result(result);
         return found;
-    }
-
-    // The statements put texts in double quotes after the client library's escaping. Two server
-    // modes would undo that: ANSI_QUOTES reads a double-quoted text as a name, and with
-    // NO_BACKSLASH_ESCAPES the escaping leaves double quotes as they are, so a text from the
-    // media file could end its quotes early. This session runs without those two modes (and
-    // without the combined modes that bring ANSI_QUOTES); every other mode stays.
-    bool KeepQuotesMeaning() {
-        if (!Run("SELECT @@SESSION.sql_mode"))
-            return false;
-        MYSQL_RES* result = mysql_store_result(db_);
-        if (result == nullptr)
-            return false;
-        MYSQL_ROW row = mysql_fetch_row(result);
-        const std::string modes = row != nullptr && row[0] != nullptr ? row[0] : "";
-        mysql_free_result(result);
-
-        static constexpr std::string_view kDropped[] = {
-            "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "ANSI", "DB2", "MAXDB", "MSSQL", "ORACLE",
-            "POSTGRESQL"};
-        std::string kept;
-        bool dropped = false;
-        for (std::size_t start = 0; start <= modes.size();) {
-            std::size_t end = modes.find(',', start);
-            if (end == std::string::npos)
-                end = modes.size();
-            const std::string_view mode = std::string_view(modes).substr(start, end - start);
-            start = end + 1;
-            if (mode.empty())
-                continue;
-            // Mode names are letters, digits and underscores; anything else is not passed on.
-            if (!std::all_of(mode.begin(), mode.end(), [](char c) {
-                    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-                })) {
-                return false;
-            }
-            if (std::find(std::begin(kDropped), std::end(kDropped), mode) != std::end(kDropped)) {
-                dropped = true;
-                continue;
-            }
-            if (!kept.empty())
-                kept += ',';
-            kept += mode;
-        }
-        return !dropped || Run("SET SESSION sql_mode = '" + kept + "'");
     }
 
     Escape Escaper() {
