@@ -3,8 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <cmath>
+
+#include "common/emblem.h"
 
 QPixmap SidePicture(QSize size) {
     QPixmap pixmap(size);
@@ -23,21 +24,7 @@ QPixmap SidePicture(QSize size) {
     // A disc seen at an angle: the catalogue's media.
     const QPointF centre(w * 0.5, h * 0.34);
     const qreal radius = w * 0.36;
-    QRadialGradient shine(centre - QPointF(radius * 0.3, radius * 0.3), radius * 1.4);
-    shine.setColorAt(0.0, QColor(250, 250, 255));
-    shine.setColorAt(0.5, QColor(170, 190, 230));
-    shine.setColorAt(1.0, QColor(90, 110, 170));
-    p.setPen(QPen(QColor(230, 240, 255), 1.0));
-    p.setBrush(shine);
-    p.drawEllipse(centre, radius, radius);
-    p.setBrush(Qt::NoBrush);
-    for (qreal r = radius * 0.45; r < radius; r += radius * 0.12) {
-        p.setPen(QPen(QColor(255, 255, 255, 60), 1.0));
-        p.drawEllipse(centre, r, r);
-    }
-    p.setBrush(QColor(14, 30, 74));
-    p.setPen(QPen(QColor(200, 210, 240), 1.0));
-    p.drawEllipse(centre, radius * 0.14, radius * 0.14);
+    DrawEmblemDisc(p, centre, radius, {0.12, 60, 0.14, QColor(14, 30, 74)});
 
     // Sound waves rising from the bottom: the streaming side.
     for (int i = 0; i < 4; ++i) {

@@ -6,8 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QRadialGradient>
 #include <cmath>
+
+#include "common/emblem.h"
 
 namespace {
 
@@ -25,21 +26,7 @@ QFont Face(int pixelSize, bool bold) {
 
 // The catalogue's disc with a play mark, the system's own emblem.
 void DrawEmblem(QPainter& p, const QPointF& centre, qreal radius) {
-    QRadialGradient shine(centre - QPointF(radius * 0.3, radius * 0.3), radius * 1.4);
-    shine.setColorAt(0.0, QColor(250, 250, 255));
-    shine.setColorAt(0.5, QColor(170, 190, 230));
-    shine.setColorAt(1.0, QColor(90, 110, 170));
-    p.setPen(QPen(QColor(230, 240, 255), 1.0));
-    p.setBrush(shine);
-    p.drawEllipse(centre, radius, radius);
-    p.setBrush(Qt::NoBrush);
-    for (qreal r = radius * 0.45; r < radius; r += radius * 0.14) {
-        p.setPen(QPen(QColor(255, 255, 255, 70), 1.0));
-        p.drawEllipse(centre, r, r);
-    }
-    p.setBrush(kNight);
-    p.setPen(QPen(QColor(200, 210, 240), 1.0));
-    p.drawEllipse(centre, radius * 0.15, radius * 0.15);
+    DrawEmblemDisc(p, centre, radius, {0.14, 70, 0.15, kNight});
     QPainterPath play;
     const QPointF tip = centre + QPointF(radius * 1.05, radius * 0.55);
     play.moveTo(tip);
