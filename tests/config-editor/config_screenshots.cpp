@@ -1,10 +1,7 @@
 // Saves a picture of every page and dialog of the configuration editor, drawn offscreen on a
 // fresh machine with a small system.conf, into the folder given as argument, so a developer can
 // look at the layout: config_screenshots <folder>.
-#include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QPixmap>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,28 +15,14 @@
 #include "editor_fixture.h"
 #include "platform/paths.h"
 #include "support/machine_prefix.h"
-
-namespace {
-
-void Save(QWidget* window, const QString& folder, const QString& name) {
-    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-}  // namespace
+#include "support/screenshot_tool.h"
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetUpWindowProgram(app);
-    SetProgramEndHandler([] {});
+    testing_support::ScreenshotTool tool(argc, argv, "config_screenshots");
+    if (!tool.ok())
+        return 2;
     SetMessageBoxHandler(
         [](const MessageBoxRequest& m) { std::fprintf(stderr, "message: %s\n", m.text.c_str()); });
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: config_screenshots <folder>\n");
-        return 2;
-    }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(folder);
 
     testing_support::ScopedMachine machine;
     const auto cgi = machine.driveC() / "Apache" / "cgi-bin";
@@ -52,17 +35,17 @@ int main(int argc, char** argv) {
     auto* step1 = SwitchTo<frmStep1>(nullptr);
     if (step1 == nullptr)
         return 1;
-    Save(step1, folder, QStringLiteral("frmStep1"));
+    tool.Save(*step1, QStringLiteral("frmStep1"));
     auto* step2 = SwitchTo<frmStep2>(step1);
-    Save(step2, folder, QStringLiteral("frmStep2"));
+    tool.Save(*step2, QStringLiteral("frmStep2"));
     step2->btnAdd->click();
-    Save(step2->AddDialog, folder, QStringLiteral("dlgAddMime"));
+    tool.Save(*step2->AddDialog, QStringLiteral("dlgAddMime"));
     auto* step3 = SwitchTo<frmStep3>(step2);
-    Save(step3, folder, QStringLiteral("frmStep3"));
+    tool.Save(*step3, QStringLiteral("frmStep3"));
     step3->btnAdd->click();
-    Save(step3->AddDialog, folder, QStringLiteral("dlgAddIcon"));
+    tool.Save(*step3->AddDialog, QStringLiteral("dlgAddIcon"));
     auto* step4 = SwitchTo<frmStep4>(step3);
-    Save(step4, folder, QStringLiteral("frmStep4"));
+    tool.Save(*step4, QStringLiteral("frmStep4"));
     Form::EndProgram();
     std::filesystem::current_path("/");
     return 0;

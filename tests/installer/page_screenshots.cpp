@@ -1,10 +1,6 @@
 // Saves a picture of every wizard page, drawn offscreen, into the folder given as argument, so a
 // developer can look at the layout: page_screenshots <folder>.
-#include <QApplication>
-#include <QDir>
-#include <QPixmap>
 #include <QProgressBar>
-#include <cstdio>
 
 #include "common/dlgFolderPick.h"
 #include "common/form.h"
@@ -19,55 +15,45 @@
 #include "installer/frmStep6.h"
 #include "installer/frmStepMain.h"
 #include "installer/globals.h"
+#include "support/screenshot_tool.h"
 
 namespace {
-void Save(QWidget& window, const QString& folder, const QString& name) {
-    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 template <class Page>
-void Save(const QString& folder, const QString& name) {
+void Save(const testing_support::ScreenshotTool& tool, const QString& name) {
     auto* page = SwitchTo<Page>(nullptr);
-    Save(*page, folder, name);
+    tool.Save(*page, name);
     page->Unload();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetUpWindowProgram(app);
-    SetProgramEndHandler([] {});
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: page_screenshots <folder>\n");
+    testing_support::ScreenshotTool tool(argc, argv, "page_screenshots");
+    if (!tool.ok())
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
     Globals().WebRootDir = "C:\\Program Files\\Apache Group\\Apache\\htdocs";
     Globals().CgiDir = "C:\\Program Files\\Apache Group\\Apache\\cgi-bin";
     Globals().StreamServerDir = "C:\\Program Files\\Real\\Helix Server";
-    Save<frmStepMain>(folder, QStringLiteral("frmStepMain"));
-    Save<frmStep1>(folder, QStringLiteral("frmStep1"));
+    Save<frmStepMain>(tool, QStringLiteral("frmStepMain"));
+    Save<frmStep1>(tool, QStringLiteral("frmStep1"));
     {
         auto* search = SwitchTo<frmSearchApache>(nullptr);
-        Save(*search, folder, QStringLiteral("frmSearchApache"));
+        tool.Save(*search, QStringLiteral("frmSearchApache"));
         Form::EndProgram();  // closing it would open Step 2
     }
-    Save<frmStep2>(folder, QStringLiteral("frmStep2"));
+    Save<frmStep2>(tool, QStringLiteral("frmStep2"));
     {
         auto* copy = SwitchTo<frmCopyFiles>(nullptr);
         copy->Timer1.stop();
         copy->ProgressBar1->setValue(3);
-        Save(*copy, folder, QStringLiteral("frmCopyFiles"));
+        tool.Save(*copy, QStringLiteral("frmCopyFiles"));
         copy->Unload();
     }
-    Save<frmStep3>(folder, QStringLiteral("frmStep3"));
-    Save<frmStep4>(folder, QStringLiteral("frmStep4"));
-    Save<frmStep5>(folder, QStringLiteral("frmStep5"));
-    Save<frmStep6>(folder, QStringLiteral("frmStep6"));
-    Save<frmComplete>(folder, QStringLiteral("frmComplete"));
+    Save<frmStep3>(tool, QStringLiteral("frmStep3"));
+    Save<frmStep4>(tool, QStringLiteral("frmStep4"));
+    Save<frmStep5>(tool, QStringLiteral("frmStep5"));
+    Save<frmStep6>(tool, QStringLiteral("frmStep6"));
+    Save<frmComplete>(tool, QStringLiteral("frmComplete"));
     dlgFolderPick picker([](const std::string&) {});
-    Save(picker, folder, QStringLiteral("dlgFolderPick"));
+    tool.Save(picker, QStringLiteral("dlgFolderPick"));
     return 0;
 }
