@@ -79,13 +79,8 @@ frmCopyFiles::frmCopyFiles()
     Timer1.setObjectName(QStringLiteral("Timer1"));
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
+    MakeStepButtons(this, QStringLiteral("Next  >>"));
     btnBack->setEnabled(false);
-    btnNext = MakeNextButton("btnNext", QStringLiteral("Next  >>"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
 }
 
 void frmCopyFiles::Load() {

@@ -1,7 +1,6 @@
 #include "installer/frmStep1.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 #include "installer/frmSearchApache.h"
@@ -19,12 +18,7 @@ frmStep1::frmStep1() : WizardPage(QStringLiteral("Orvane v2.0 - Step 1")) {
     radioApache->setText(QStringLiteral("Apache"));
     radioApache->setChecked(true);
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
-    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next >"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+    MakeStepButtons(this, QStringLiteral("&Next >"));
 }
 
 void frmStep1::btnNext_Click() {

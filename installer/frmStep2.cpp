@@ -25,17 +25,12 @@ frmStep2::frmStep2() : WizardPage(QStringLiteral("Orvane v2.0 - Step 2")) {
     btnBrowseRealServer =
         MakeButton("btnBrowseRealServer", QStringLiteral("..."), 6120, 2160, 255, 255);
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
-    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
+    MakeStepButtons(this, QStringLiteral("&Next  >"));
 
     connect(btnBrowseRoot, &QPushButton::clicked, this, [this] { btnBrowseRoot_Click(); });
     connect(btnBrowseCgi, &QPushButton::clicked, this, [this] { btnBrowseCgi_Click(); });
     connect(btnBrowseRealServer, &QPushButton::clicked, this,
             [this] { btnBrowseRealServer_Click(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
 }
 
 void frmStep2::Load() {

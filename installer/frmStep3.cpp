@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/message_box.h"
 #include "installer/frmStep2.h"
@@ -53,12 +52,7 @@ frmStep3::frmStep3()
     for (QLabel* label : Label4)
         label->setWordWrap(true);
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
-    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+    MakeStepButtons(this, QStringLiteral("&Next  >"));
 }
 
 void frmStep3::btnNext_Click() {

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/m_globals.h"
 #include "common/message_box.h"
@@ -39,12 +38,7 @@ frmStep4::frmStep4() : WizardPage(QStringLiteral("Orvane v2.0 - Step 4")) {
     editPassword->setEchoMode(QLineEdit::Password);
     editPassword2->setEchoMode(QLineEdit::Password);
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
-    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+    MakeStepButtons(this, QStringLiteral("&Next  >"));
 }
 
 void frmStep4::btnNext_Click() {

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/m_globals.h"
 #include "common/message_box.h"
@@ -28,12 +27,7 @@ frmStep5::frmStep5() : WizardPage(QStringLiteral("Orvane v2.0 - Step 5")) {
     Label4 = MakeLabel("Label4", QStringLiteral("Port:"), 2040, 1695, 1455, 255);
     editPort = Make<QLineEdit>("editPort", 3600, 1680, 2775, 285);
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
-    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+    MakeStepButtons(this, QStringLiteral("&Next  >"));
 }
 
 void frmStep5::Load() {

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/m_globals.h"
 #include "common/message_box.h"
@@ -28,12 +27,7 @@ frmStep6::frmStep6() : WizardPage(QStringLiteral("Orvane v2.0 - Step 6")) {
     Label5 = MakeLabel("Label5", QStringLiteral("SMTP server address:"), 2040, 1695, 1710, 255);
     editSMTP = Make<QLineEdit>("editSMTP", 3780, 1680, 2595, 285);
 
-    btnCancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
-    btnBack = MakeBackButton("btnBack", QStringLiteral("< &Back"));
-    btnNext = MakeNextButton("btnNext", QStringLiteral("&Next  >"));
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
-    connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { btnNext_Click(); });
+    MakeStepButtons(this, QStringLiteral("&Next  >"));
 }
 
 void frmStep6::Load() {

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 #include "common/twips.h"
 #include "installer/side_picture.h"
@@ -58,4 +59,15 @@ QPushButton* WizardPage::MakeNextButton(const char* name, const QString& text) {
     button->setDefault(true);
     SetDefaultButton(button);
     return button;
+}
+
+void WizardPage::MakeStepButtons(const QString& nextText, QPushButton*& cancel, QPushButton*& back,
+                                 QPushButton*& next, std::function<void()> onCancel,
+                                 std::function<void()> onBack, std::function<void()> onNext) {
+    cancel = MakeCancelButton("btnCancel", QStringLiteral("Cancel"));
+    back = MakeBackButton("btnBack", QStringLiteral("< &Back"));
+    next = MakeNextButton("btnNext", nextText);
+    connect(cancel, &QPushButton::clicked, this, std::move(onCancel));
+    connect(back, &QPushButton::clicked, this, std::move(onBack));
+    connect(next, &QPushButton::clicked, this, std::move(onNext));
 }

@@ -3,6 +3,7 @@
 // picture at the left, the rule above the buttons, and the helpers that put controls at their
 // places in twips with their names as object names.
 #include <QString>
+#include <functional>
 
 #include "common/form.h"
 
@@ -33,6 +34,17 @@ protected:
     QPushButton* MakeBackButton(const char* name, const QString& text);
     QPushButton* MakeNextButton(const char* name, const QString& text);  // the default button
 
+    // The Cancel, Back and Next buttons of a step page (btnCancel "Cancel", btnBack "< &Back",
+    // btnNext with the page's own caption), each sending its clicks to the page's handler of the
+    // same name.
+    template <class Page>
+    void MakeStepButtons(Page* page, const QString& nextText) {
+        MakeStepButtons(
+            nextText, page->btnCancel, page->btnBack, page->btnNext,
+            [page] { page->btnCancel_Click(); }, [page] { page->btnBack_Click(); },
+            [page] { page->btnNext_Click(); });
+    }
+
     template <class W>
     W* Make(const char* name, int left, int top, int width, int height) {
         auto* widget = new W(this);
@@ -42,6 +54,9 @@ protected:
     }
 
 private:
+    void MakeStepButtons(const QString& nextText, QPushButton*& cancel, QPushButton*& back,
+                         QPushButton*& next, std::function<void()> onCancel,
+                         std::function<void()> onBack, std::function<void()> onNext);
     static void Name(QObject* object, const char* name);
     static void Place(QWidget* widget, int left, int top, int width, int height);
 };
