@@ -103,14 +103,14 @@ private:
     MYSQL* db_;
 };
 
-// The media file (through the platform's path mapping, so a Windows path works) and system.conf
-// in the current folder.
-bool OpenInputs(const std::string& media_path, MediaFile& media, std::ifstream& conf) {
+// Opens the media file (through the platform's path mapping, so a Windows path works) and
+// derives its playback address from system.conf in the current folder.
+bool OpenMediaAndAddress(const std::string& media_path, MediaFile& media, std::string& address) {
     media.reset(std::fopen(platform::HostPath(media_path).c_str(), "rb"));
     if (!media)
         return false;
-    conf.open(platform::HostPath("system.conf"));
-    return conf.is_open();
+    std::ifstream conf(platform::HostPath("system.conf"));
+    return conf.is_open() && make_rplayback(conf, media_path, address) == 0;
 }
 
 // The value of one field keyword, as the text that goes into the statement.
@@ -258,13 +258,9 @@ int update_all_fields(const std::string& media_path, const std::string& user,
                       const std::string& password, const std::string& database,
                       const std::string& table) {
     MediaFile media;
-    std::ifstream conf;
-    if (!OpenInputs(media_path, media, conf))
-        return -1;
     std::string address;
-    if (make_rplayback(conf, media_path, address) != 0)
+    if (!OpenMediaAndAddress(media_path, media, address))
         return -1;
-    conf.close();
 
     // Everything is read from the file before the database is touched.
     rm_info info;
@@ -297,13 +293,9 @@ int update_one_field(const std::string& media_path, const std::string& user,
                      const std::string& database, const std::string& table,
                      const std::string& column) {
     MediaFile media;
-    std::ifstream conf;
-    if (!OpenInputs(media_path, media, conf))
-        return -1;
     std::string address;
-    if (make_rplayback(conf, media_path, address) != 0)
+    if (!OpenMediaAndAddress(media_path, media, address))
         return -1;
-    conf.close();
 
     const Field* field = FindField(keyword);
     if (field == nullptr) {
