@@ -1,0 +1,68 @@
+// The system's code page, Windows-1252, between 8-bit text and UTF-8.
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    std::string bytes;
+    std::string utf8;
+};
+
+TEST(CodePage, BytesAndTheirCharacters) {
+    const Case cases[] = {
+        {"plain ascii", "plain ascii"},
+        {"ren\xE9", "ren\xC3\xA9"},                    // é
+        {"\x80.txt", "\xE2\x82\xAC.txt"},              // €
+        {"\x8A\x9A\x9F", "\xC5\xA0\xC5\xA1\xC5\xB8"},  // Š š Ÿ
+        {"\x93q\x94", "\xE2\x80\x9Cq\xE2\x80\x9D"},    // “q”
+        {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},              // no-break space, ÿ
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Utf8FromCodePage(c.bytes), c.utf8) << c.bytes;
+        bool lossless = false;
+        EXPECT_EQ(platform::CodePageFromUtf8(c.utf8, '?', &lossless), c.bytes) << c.bytes;
+        EXPECT_TRUE(lossless) << c.bytes;
+    }
+}
+
+TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(platform::CodePageFromUtf8(platform::Utf8FromCodePage(all)), all);
+}
+
+TEST(CodePage, WhatItDoesNotHoldBecomesTheReplacement) {
+    const Case cases[] = {
+        {"x?y", "x\xE6\x97\xA5y"},  // a CJK character
+        {"?", "\xF0\x9F\x98\x80"},  // outside the basic plane
+        {"a?b",
+         "a\xFF"
+         "b"},                    // not UTF-8
+        {"?", "\xC3"},            // cut short
+        {"??", "\xC0\xAF"},       // overlong "/": refused, not read as a slash
+        {"???", "\xED\xA0\x80"},  // a surrogate
+    };
+    for (const auto& c : cases) {
+        bool lossless = true;
+        EXPECT_EQ(platform::CodePageFromUtf8(c.utf8, '?', &lossless), c.bytes) << c.bytes;
+        EXPECT_FALSE(lossless) << c.bytes;
+    }
+    EXPECT_EQ(platform::CodePageFromUtf8("\xE6\x97\xA5", '_'), "_");
+}
+
+TEST(CodePage, WhichCharactersItHolds) {
+    EXPECT_TRUE(platform::InCodePage(U'A'));
+    EXPECT_TRUE(platform::InCodePage(U'\u00E9'));
+    EXPECT_TRUE(platform::InCodePage(U'\u20AC'));
+    EXPECT_TRUE(platform::InCodePage(U'\u0081'));
+    EXPECT_FALSE(platform::InCodePage(U'\u0080'));  // its byte stands for the euro sign
+    EXPECT_FALSE(platform::InCodePage(U'\u0100'));
+    EXPECT_FALSE(platform::InCodePage(U'\u65E5'));
+}
+
+}  // namespace
