@@ -19,7 +19,6 @@ public:
 
     bool IsPlaying() const { return timer_.isActive(); }
     int FrameCount() const { return int(clip_.frames.size()); }
-    int CurrentFrame() const { return current_; }
 
 private:
     void ShowFrame(int index);

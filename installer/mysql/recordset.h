@@ -34,7 +34,6 @@ public:
     void AppendField(std::string name, int type, std::int32_t definedSize, int attributes);
     // Opens the recordset on the declared fields, with no records.
     void Open();
-    bool IsOpen() const { return open_; }
 
     // Appends an empty record and makes it the current one; it stays pending until UpdateBatch.
     void AddNew();
