@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/avi.h"
+#include "installer/avi_reader.h"
 
 class AnimationControl : public QLabel {
 public:

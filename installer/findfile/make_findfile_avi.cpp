@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <map>
 
-#include "installer/avi.h"
+#include "installer/avi_writer.h"
 
 namespace {
 

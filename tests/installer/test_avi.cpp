@@ -1,4 +1,5 @@
-#include "installer/avi.h"
+#include "installer/avi_reader.h"
+#include "installer/avi_writer.h"
 
 #include <gtest/gtest.h>
 
