@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <mutex>
-#include <new>
 #include <string_view>
 
 #include "db_actions.h"
@@ -18,32 +17,17 @@ std::mutex countLock;
 
 }  // namespace
 
-rma::Result CounterMonitor::QueryInterface(const rma::Guid& iid, void** out) {
+void* CounterMonitor::Interface(const rma::Guid& iid) {
     if (rma::SameGuid(iid, rma::kIidIUnknown) || rma::SameGuid(iid, rma::kIidIRMAPlugin)) {
-        *out = static_cast<rma::IRMAPlugin*>(this);
-    } else if (rma::SameGuid(iid, rma::kIidIRMAPlayerConnectionAdviseSink)) {
-        *out = static_cast<rma::IRMAPlayerConnectionAdviseSink*>(this);
-    } else if (rma::SameGuid(iid, rma::kIidIRMAUrlCheckSink)) {
-        *out = static_cast<rma::IRMAUrlCheckSink*>(this);
-    } else {
-        *out = nullptr;
-        return rma::kNoInterface;
+        return static_cast<rma::IRMAPlugin*>(this);
     }
-    AddRef();
-    return rma::kOk;
-}
-
-std::uint32_t CounterMonitor::AddRef() {
-    return refCount_.fetch_add(1) + 1;
-}
-
-std::uint32_t CounterMonitor::Release() {
-    const std::int32_t count = refCount_.fetch_sub(1) - 1;
-    if (count > 0) {
-        return count;
+    if (rma::SameGuid(iid, rma::kIidIRMAPlayerConnectionAdviseSink)) {
+        return static_cast<rma::IRMAPlayerConnectionAdviseSink*>(this);
     }
-    delete this;
-    return 0;
+    if (rma::SameGuid(iid, rma::kIidIRMAUrlCheckSink)) {
+        return static_cast<rma::IRMAUrlCheckSink*>(this);
+    }
+    return nullptr;
 }
 
 rma::Result CounterMonitor::GetPluginInfo(rma::Bool& loadMultiple, const char*& description,
@@ -172,13 +156,5 @@ rma::Result CounterMonitor::CompleteUrlCheck(rma::Result /*status*/,
 
 extern "C" __attribute__((visibility("default"))) rma::Result RMACreateInstance(
     rma::IUnknown** out) {
-    auto* object = new (std::nothrow) monitor::CounterMonitor();
-    if (object == nullptr) {
-        *out = nullptr;
-        return rma::kOutOfMemory;
-    }
-    auto* plugin = static_cast<rma::IRMAPlugin*>(object);
-    *out = plugin;
-    plugin->AddRef();
-    return rma::kOk;
+    return monitor::CreateInstance<monitor::CounterMonitor, rma::IRMAPlugin>(out);
 }

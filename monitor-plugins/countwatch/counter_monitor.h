@@ -1,28 +1,21 @@
 #pragma once
 // The viewer-count monitor: the advise sink of one player connection. It counts the path of the
 // player's URL up when the URL arrives and down when the connection is done.
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "plugin_object.h"
 #include "rma/held.h"
 #include "rma/rma_interfaces.h"
 
 namespace monitor {
 
-class CounterMonitor final : public rma::IRMAPlayerConnectionAdviseSink,
-                             public rma::IRMAUrlCheckSink,
-                             public rma::IRMAPlugin {
+class CounterMonitor final
+    : public PluginObject<CounterMonitor, rma::IRMAPlayerConnectionAdviseSink,
+                          rma::IRMAUrlCheckSink, rma::IRMAPlugin> {
 public:
     CounterMonitor() = default;
-    CounterMonitor(const CounterMonitor&) = delete;
-    CounterMonitor& operator=(const CounterMonitor&) = delete;
-
-    // IUnknown
-    rma::Result QueryInterface(const rma::Guid& iid, void** out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
 
     // IRMAPlayerConnectionAdviseSink
     rma::Result OnConnection(rma::IRMAPlayerConnectionResponse* response) override;
@@ -44,10 +37,13 @@ public:
     rma::Result InitPlugin(rma::IUnknown* context) override;
 
 private:
+    friend PluginObject;
     ~CounterMonitor() = default;
 
+    // The interface that answers `iid`, or nullptr.
+    void* Interface(const rma::Guid& iid);
+
     std::optional<std::string> ActiveURL;
-    std::atomic<std::int32_t> refCount_{0};
     rma::Held<rma::IUnknown> context_;
     rma::Held<rma::IUnknown> service000_;
     rma::Held<rma::IRMARegistry> registry_;

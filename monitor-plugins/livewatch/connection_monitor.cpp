@@ -1,7 +1,6 @@
 #include "connection_monitor.h"
 
 #include <cstdio>
-#include <new>
 
 #include "db_actions.h"
 
@@ -25,32 +24,17 @@ std::int32_t Signed(std::uint32_t id) {
 
 }  // namespace
 
-rma::Result ConnectionMonitor::QueryInterface(const rma::Guid& iid, void** out) {
+void* ConnectionMonitor::Interface(const rma::Guid& iid) {
     if (rma::SameGuid(iid, rma::kIidIRMAPlugin)) {
-        *out = static_cast<rma::IRMAPlugin*>(this);
-    } else if (rma::SameGuid(iid, rma::kIidIRMAPropWatchResponse)) {
-        *out = static_cast<rma::IRMAPropWatchResponse*>(this);
-    } else if (rma::SameGuid(iid, rma::kIidIUnknown)) {
-        *out = static_cast<rma::IRMAPlugin*>(this);
-    } else {
-        *out = nullptr;
-        return rma::kNoInterface;
+        return static_cast<rma::IRMAPlugin*>(this);
     }
-    AddRef();
-    return rma::kOk;
-}
-
-std::uint32_t ConnectionMonitor::AddRef() {
-    return refCount_.fetch_add(1) + 1;
-}
-
-std::uint32_t ConnectionMonitor::Release() {
-    const std::int32_t count = refCount_.fetch_sub(1) - 1;
-    if (count > 0) {
-        return count;
+    if (rma::SameGuid(iid, rma::kIidIRMAPropWatchResponse)) {
+        return static_cast<rma::IRMAPropWatchResponse*>(this);
     }
-    delete this;
-    return 0;
+    if (rma::SameGuid(iid, rma::kIidIUnknown)) {
+        return static_cast<rma::IRMAPlugin*>(this);
+    }
+    return nullptr;
 }
 
 rma::Result ConnectionMonitor::GetPluginInfo(rma::Bool& loadMultiple, const char*& description,
@@ -206,13 +190,5 @@ rma::Result ConnectionMonitor::GetLiveConnectionPath(std::uint32_t id, std::stri
 
 extern "C" __attribute__((visibility("default"))) rma::Result RMACreateInstance(
     rma::IUnknown** out) {
-    auto* object = new (std::nothrow) monitor::ConnectionMonitor();
-    if (object == nullptr) {
-        *out = nullptr;
-        return rma::kOutOfMemory;
-    }
-    auto* plugin = static_cast<rma::IRMAPlugin*>(object);
-    *out = plugin;
-    plugin->AddRef();
-    return rma::kOk;
+    return monitor::CreateInstance<monitor::ConnectionMonitor, rma::IRMAPlugin>(out);
 }

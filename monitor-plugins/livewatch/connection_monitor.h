@@ -2,25 +2,19 @@
 // The live-connection monitor: keeps one live_connection row for each entry that the server adds
 // under its registry property "LiveConnections", and deletes the row of every property that the
 // server reports deleted.
-#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "plugin_object.h"
 #include "rma/held.h"
 #include "rma/rma_interfaces.h"
 
 namespace monitor {
 
-class ConnectionMonitor final : public rma::IRMAPropWatchResponse, public rma::IRMAPlugin {
+class ConnectionMonitor final
+    : public PluginObject<ConnectionMonitor, rma::IRMAPropWatchResponse, rma::IRMAPlugin> {
 public:
     ConnectionMonitor() = default;
-    ConnectionMonitor(const ConnectionMonitor&) = delete;
-    ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;
-
-    // IUnknown
-    rma::Result QueryInterface(const rma::Guid& iid, void** out) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
 
     // IRMAPropWatchResponse
     rma::Result AddedProp(std::uint32_t id, rma::PropType type, std::uint32_t parentId) override;
@@ -43,14 +37,17 @@ public:
     rma::Result GetLiveConnectionPath(std::uint32_t id, std::string& path);
 
 private:
+    friend PluginObject;
     ~ConnectionMonitor() = default;
+
+    // The interface that answers `iid`, or nullptr.
+    void* Interface(const rma::Guid& iid);
 
     struct WatchedProperty {
         std::string name;
         std::uint32_t id = 0;
     };
 
-    std::atomic<std::int32_t> refCount_{0};
     // Used without a reference of the object's own: the server keeps it alive for as long as
     // the plug-in is loaded.
     rma::IUnknown* context_ = nullptr;
