@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 
 namespace streamhost {
@@ -176,112 +178,57 @@ bool Host::LoadPlugin(const std::string& path, std::string& error) {
     return true;
 }
 
-bool Host::Execute(const std::string& line, std::string& error) {
-    std::string_view rest = line;
-    const std::string_view command = NextWord(rest);
-    if (command.empty() || command.front() == '#') {
-        return true;
-    }
-    bool ok = false;
-    auto connectionNumber = [&](int& number) {
+// One command line as its command runs: the words after the command's name, and where a fault
+// is told.
+struct Host::Words {
+    const std::string& line;
+    std::string_view rest;
+    std::string& error;
+
+    std::string_view Next() { return NextWord(rest); }
+    std::string RestOfLine() const { return Value(rest); }
+    bool ConnectionNumber(int& number) {
         long long n = 0;
-        if (!ParseNumber(NextWord(rest), n) || n < 0 || n > 1'000'000'000) {
+        if (!ParseNumber(Next(), n) || n < 0 || n > 1'000'000'000) {
             error = "expected a connection number: " + line;
             return false;
         }
         number = static_cast<int>(n);
         return true;
-    };
-    auto eachSink = [&](auto&& call) {
-        int number = 0;
-        if (!connectionNumber(number)) {
-            return false;
-        }
-        std::shared_ptr<Connection> connection = Find(number, error);
-        if (!connection) {
-            return false;
-        }
-        for (auto& object : connection->objects) {
-            call(*object->sink.get());
-        }
-        return true;
+    }
+};
+
+bool Host::Execute(const std::string& line, std::string& error) {
+    static constexpr struct {
+        std::string_view name;
+        bool (Host::*run)(Words&);
+    } kCommands[] = {
+        {"add", &Host::Add},
+        {"set", &Host::Set},
+        {"delete", &Host::Delete},
+        {"hold", &Host::Hold},
+        {"deliver", &Host::StopHolding},
+        {"connect", &Host::Connect},
+        {"done", &Host::Done},
+        {"regid", &Host::RegistryId},
+        {"url", &Host::Url},
+        {"begin", &Host::Begin},
+        {"pause", &Host::Pause},
+        {"stop", &Host::Stop},
+        {"qi", &Host::QueryTarget},
+        {"urlcheck", &Host::CheckUrl},
     };
 
-    if (command == "add") {
-        const std::string name(NextWord(rest));
-        const std::string_view type = NextWord(rest);
-        if (type == "composite") {
-            ok = registry_->Add(name, rma::PropType::kComposite, "", error);
-        } else if (type == "string") {
-            ok = registry_->Add(name, rma::PropType::kString, Value(rest), error);
-        } else if (type == "buffer") {
-            ok = registry_->Add(name, rma::PropType::kBuffer, Value(rest), error);
-        } else {
-            error = "add NAME composite|string|buffer [VALUE]: " + line;
-        }
-    } else if (command == "set") {
-        const std::string name(NextWord(rest));
-        ok = registry_->Set(name, Value(rest), error);
-    } else if (command == "delete") {
-        ok = registry_->Delete(std::string(NextWord(rest)), error);
-    } else if (command == "hold") {
-        std::lock_guard<std::mutex> lock(holdMutex_);
-        holding_ = true;
-        ok = true;
-    } else if (command == "deliver") {
-        std::lock_guard<std::mutex> lock(holdMutex_);
-        holding_ = false;
-        ok = true;
-    } else if (command == "connect") {
-        int number = 0;
-        ok = connectionNumber(number) && Connect(number, error);
-    } else if (command == "done") {
-        int number = 0;
-        ok = connectionNumber(number) && Done(number, error);
-    } else if (command == "regid") {
-        int number = 0;
-        if (connectionNumber(number)) {
-            const std::string_view what = NextWord(rest);
-            long long id = 0;
-            if (!ParseNumber(what, id)) {
-                id = registry_->IdOf(std::string(what));
-            }
-            if (id == 0 && what != "0") {
-                error = "no property " + std::string(what);
-            } else if (std::shared_ptr<Connection> connection = Find(number, error)) {
-                for (auto& object : connection->objects) {
-                    object->sink->SetRegistryID(static_cast<std::uint32_t>(id));
-                }
-                ok = true;
-            }
-        }
-    } else if (command == "url") {
-        int number = 0;
-        if (connectionNumber(number)) {
-            const std::string url = Value(rest);
-            if (std::shared_ptr<Connection> connection = Find(number, error)) {
-                for (auto& object : connection->objects) {
-                    rma::Held<Request> request;
-                    request.adopt(new Request(tracker_,
-                                              "request conn " + std::to_string(number) + " " +
-                                                  object->plugin->name + " \"" + url + "\"",
-                                              url));
-                    object->sink->OnURL(request.get());
-                }
-                ok = true;
-            }
-        }
-    } else if (command == "begin") {
-        ok = eachSink([](rma::IRMAPlayerConnectionAdviseSink& s) { s.OnBegin(); });
-    } else if (command == "pause") {
-        ok = eachSink([](rma::IRMAPlayerConnectionAdviseSink& s) { s.OnPause(); });
-    } else if (command == "stop") {
-        ok = eachSink([](rma::IRMAPlayerConnectionAdviseSink& s) { s.OnStop(); });
-    } else if (command == "qi") {
-        const std::string target(NextWord(rest));
-        ok = QueryTarget(target, std::string(NextWord(rest)), error);
-    } else if (command == "urlcheck") {
-        ok = CheckUrl(std::string(NextWord(rest)), error);
+    Words words{line, line, error};
+    const std::string_view command = words.Next();
+    if (command.empty() || command.front() == '#') {
+        return true;
+    }
+    bool ok = false;
+    const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const auto& entry) { return entry.name == command; });
+    if (known != std::end(kCommands)) {
+        ok = (this->*known->run)(words);
     } else {
         error = "unknown command: " + line;
     }
@@ -295,6 +242,115 @@ bool Host::Execute(const std::string& line, std::string& error) {
         registry_->Deliver();
     }
     return ok;
+}
+
+bool Host::Add(Words& words) {
+    const std::string name(words.Next());
+    const std::string_view type = words.Next();
+    if (type == "composite") {
+        return registry_->Add(name, rma::PropType::kComposite, "", words.error);
+    }
+    if (type == "string") {
+        return registry_->Add(name, rma::PropType::kString, words.RestOfLine(), words.error);
+    }
+    if (type == "buffer") {
+        return registry_->Add(name, rma::PropType::kBuffer, words.RestOfLine(), words.error);
+    }
+    words.error = "add NAME composite|string|buffer [VALUE]: " + words.line;
+    return false;
+}
+
+bool Host::Set(Words& words) {
+    const std::string name(words.Next());
+    return registry_->Set(name, words.RestOfLine(), words.error);
+}
+
+bool Host::Delete(Words& words) {
+    return registry_->Delete(std::string(words.Next()), words.error);
+}
+
+bool Host::Hold(Words& /*words*/) {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    holding_ = true;
+    return true;
+}
+
+bool Host::StopHolding(Words& /*words*/) {
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    holding_ = false;
+    return true;
+}
+
+bool Host::RegistryId(Words& words) {
+    int number = 0;
+    if (!words.ConnectionNumber(number)) {
+        return false;
+    }
+    const std::string_view what = words.Next();
+    long long id = 0;
+    if (!ParseNumber(what, id)) {
+        id = registry_->IdOf(std::string(what));
+    }
+    if (id == 0 && what != "0") {
+        words.error = "no property " + std::string(what);
+        return false;
+    }
+    std::shared_ptr<Connection> connection = Find(number, words.error);
+    if (!connection) {
+        return false;
+    }
+    for (auto& object : connection->objects) {
+        object->sink->SetRegistryID(static_cast<std::uint32_t>(id));
+    }
+    return true;
+}
+
+bool Host::Url(Words& words) {
+    int number = 0;
+    if (!words.ConnectionNumber(number)) {
+        return false;
+    }
+    const std::string url = words.RestOfLine();
+    std::shared_ptr<Connection> connection = Find(number, words.error);
+    if (!connection) {
+        return false;
+    }
+    for (auto& object : connection->objects) {
+        rma::Held<Request> request;
+        request.adopt(new Request(tracker_,
+                                  "request conn " + std::to_string(number) + " " +
+                                      object->plugin->name + " \"" + url + "\"",
+                                  url));
+        object->sink->OnURL(request.get());
+    }
+    return true;
+}
+
+bool Host::EachSink(Words& words, rma::Result (rma::IRMAPlayerConnectionAdviseSink::*step)()) {
+    int number = 0;
+    if (!words.ConnectionNumber(number)) {
+        return false;
+    }
+    std::shared_ptr<Connection> connection = Find(number, words.error);
+    if (!connection) {
+        return false;
+    }
+    for (auto& object : connection->objects) {
+        (object->sink.get()->*step)();
+    }
+    return true;
+}
+
+bool Host::Begin(Words& words) {
+    return EachSink(words, &rma::IRMAPlayerConnectionAdviseSink::OnBegin);
+}
+
+bool Host::Pause(Words& words) {
+    return EachSink(words, &rma::IRMAPlayerConnectionAdviseSink::OnPause);
+}
+
+bool Host::Stop(Words& words) {
+    return EachSink(words, &rma::IRMAPlayerConnectionAdviseSink::OnStop);
 }
 
 bool Host::RunScript(std::istream& in) {
@@ -314,13 +370,17 @@ bool Host::RunScript(std::istream& in) {
     return true;
 }
 
-bool Host::Connect(int number, std::string& error) {
+bool Host::Connect(Words& words) {
+    int number = 0;
+    if (!words.ConnectionNumber(number)) {
+        return false;
+    }
     auto connection = std::make_shared<Connection>();
     connection->number = number;
     {
         std::lock_guard<std::mutex> lock(connectionsMutex_);
         if (!connections_.emplace(number, connection).second) {
-            error = "connection " + std::to_string(number) + " exists";
+            words.error = "connection " + std::to_string(number) + " exists";
             return false;
         }
     }
@@ -369,13 +429,17 @@ std::shared_ptr<Host::Connection> Host::Find(int number, std::string& error) {
     return found->second;
 }
 
-bool Host::Done(int number, std::string& error) {
+bool Host::Done(Words& words) {
+    int number = 0;
+    if (!words.ConnectionNumber(number)) {
+        return false;
+    }
     std::shared_ptr<Connection> connection;
     {
         std::lock_guard<std::mutex> lock(connectionsMutex_);
         const auto found = connections_.find(number);
         if (found == connections_.end()) {
-            error = "no connection " + std::to_string(number);
+            words.error = "no connection " + std::to_string(number);
             return false;
         }
         connection = std::move(found->second);
@@ -431,7 +495,10 @@ rma::IUnknown* Host::Target(const std::string& target, std::string& error,
     return nullptr;
 }
 
-bool Host::QueryTarget(const std::string& target, const std::string& guidText, std::string& error) {
+bool Host::QueryTarget(Words& words) {
+    const std::string target(words.Next());
+    const std::string guidText(words.Next());
+    std::string& error = words.error;
     rma::Guid iid{};
     if (!ParseGuid(guidText, iid)) {
         error = "not an interface identifier: " + guidText;
@@ -457,7 +524,9 @@ bool Host::QueryTarget(const std::string& target, const std::string& guidText, s
     return true;
 }
 
-bool Host::CheckUrl(const std::string& target, std::string& error) {
+bool Host::CheckUrl(Words& words) {
+    const std::string target(words.Next());
+    std::string& error = words.error;
     std::shared_ptr<Connection> keep;
     rma::IUnknown* object = Target(target, error, keep);
     if (object == nullptr) {

@@ -74,15 +74,30 @@ private:
 
     bool LoadPlugin(const std::string& path, std::string& error);
     rma::IUnknown* ContextForPlugins();
-    bool Connect(int number, std::string& error);
-    bool Done(int number, std::string& error);
     std::shared_ptr<Connection> Find(int number, std::string& error);
     void EndConnection(Connection& connection);
     // The object a "qi" or "urlcheck" names: "NAME" or "NAME@N".
     rma::IUnknown* Target(const std::string& target, std::string& error,
                           std::shared_ptr<Connection>& keep);
-    bool QueryTarget(const std::string& target, const std::string& guidText, std::string& error);
-    bool CheckUrl(const std::string& target, std::string& error);
+
+    // The commands, one each, given the words after the command's name.
+    struct Words;
+    bool Add(Words& words);
+    bool Set(Words& words);
+    bool Delete(Words& words);
+    bool Hold(Words& words);
+    bool StopHolding(Words& words);
+    bool Connect(Words& words);
+    bool Done(Words& words);
+    bool RegistryId(Words& words);
+    bool Url(Words& words);
+    bool Begin(Words& words);
+    bool Pause(Words& words);
+    bool Stop(Words& words);
+    bool QueryTarget(Words& words);
+    bool CheckUrl(Words& words);
+    // Calls `step` on every object of the connection the words name.
+    bool EachSink(Words& words, rma::Result (rma::IRMAPlayerConnectionAdviseSink::*step)());
 
     HostOptions options_;
     std::FILE* log_;
