@@ -89,6 +89,144 @@ void Send(int fd, char tag, long value) {
     [[maybe_unused]] const ssize_t n = ::write(fd, &m, sizeof m);
 }
 
+// The new program's arguments: its host file, then the words of the command line after its name.
+std::vector<std::string> ProgramArguments(const fs::path& program,
+                                          const std::vector<std::string>& words) {
+    std::vector<std::string> args{program.string()};
+    args.insert(args.end(), words.begin() + 1, words.end());
+    return args;
+}
+
+// The new program's environment: ours without the pair that carries a command line and without
+// the machine, then the machine as an absolute folder (the program may change its current
+// folder), its command line after the program's name, and last the pair for its process id,
+// whose digits are written once the id is known.
+std::vector<std::string> ProgramEnvironment(const std::string& commandLine) {
+    const std::string lineName = std::string(kLineVariable) + "=";
+    const std::string pidName = std::string(kPidVariable) + "=";
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with(lineName) || entry.starts_with(pidName) ||
+            entry.starts_with("ORVANE_PREFIX=")) {
+            continue;
+        }
+        entries.emplace_back(entry);
+    }
+    if (const char* prefix = std::getenv("ORVANE_PREFIX"); prefix != nullptr && *prefix != '\0')
+        entries.push_back("ORVANE_PREFIX=" + PrefixDir().string());
+
+    std::size_t i = 0;
+    while (i < commandLine.size() && IsBlank(commandLine[i]))
+        ++i;
+    std::size_t tail = ProgramEnd(commandLine, i);
+    if (tail < commandLine.size())
+        ++tail;  // the blank after the name
+    entries.push_back(lineName + commandLine.substr(tail));
+    entries.push_back(pidName + std::string(kPidDigits, '0'));
+    return entries;
+}
+
+// The texts as exec takes them: pointers into the strings, ended by a null pointer.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The error of a start that failed in the new process, from its errno.
+Error StartFailure(long failure, const std::string& source) {
+    return MakeError(failure == ENOENT   ? kFileNotFound
+                     : failure == EACCES ? kPermissionDenied
+                                         : kInvalidArgument,
+                     source);
+}
+
+// In the child of a fork: starts the program in a process of its own and ends at once, so the
+// program belongs to no one that would have to wait for it, and we need not wait for it either.
+// Tells `fd` the program's process id, or the errno of a start that failed. Only
+// async-signal-safe calls are allowed here.
+[[noreturn]] void StartDetached(int fd, char** argv, char** envp, char* pidDigits) {
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+        ::setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // As on Windows, the program gets the standard handles and nothing else of ours
+        // (no database connection, no open file): everything else closes at the exec.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+            for (int other = 3; other < 4096; ++other)
+                ::fcntl(other, F_SETFD, FD_CLOEXEC);
+        }
+        FormatPid(pidDigits, kPidDigits, static_cast<long>(::getpid()));
+        ::execve(argv[0], argv, envp);
+        Send(fd, 'E', errno);
+        ::_exit(127);
+    }
+    if (grandchild < 0)
+        Send(fd, 'E', errno);
+    else
+        Send(fd, 'P', grandchild);
+    ::_exit(0);
+}
+
+// What StartDetached told: sets `pid` to the program's id and returns 0, or returns the errno
+// of the failed start (ECHILD when nothing came). Reads until every writer has closed the pipe:
+// at the exec, or at the end of the process.
+long ReceiveStart(int fd, long& pid) {
+    pid = 0;
+    long failure = 0;
+    Message m{};
+    ssize_t n = 0;
+    while ((n = ::read(fd, &m, sizeof m)) == sizeof m || (n < 0 && errno == EINTR)) {
+        if (n < 0)
+            continue;
+        if (m.tag == 'P')
+            pid = m.value;
+        if (m.tag == 'E')
+            failure = m.value;
+    }
+    if (failure == 0 && pid == 0)
+        failure = ECHILD;
+    return failure;
+}
+
+// Starts the program with these arguments and environment without waiting for it, and sets
+// `pid` to its id. Everything the new process needs is made before the fork: between fork and
+// exec only async-signal-safe calls are allowed. The last environment entry is the process id's.
+Error Launch(std::vector<std::string>& args, std::vector<std::string>& environment,
+             const std::string& source, long& pid) {
+    std::vector<char*> argv = Pointers(args);
+    std::vector<char*> envp = Pointers(environment);
+    char* pidDigits = environment.back().data() + std::strlen(kPidVariable) + 1;
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return MakeError(kPermissionDenied, source);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return MakeError(kPermissionDenied, source);
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        StartDetached(fds[1], argv.data(), envp.data(), pidDigits);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const long failure = ReceiveStart(fds[0], pid);
+    ::close(fds[0]);
+    if (failure != 0)
+        return StartFailure(failure, source);
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
@@ -196,107 +334,11 @@ Error StartCommand(const std::string& commandLine, WindowStyle /*style*/, long* 
     if (!program)
         return MakeError(kFileNotFound, source);
 
-    // Everything the new process needs is made here: between fork and exec only
-    // async-signal-safe calls are allowed.
-    const std::string hostProgram = program->string();
-    std::vector<std::string> args{hostProgram};
-    args.insert(args.end(), words.begin() + 1, words.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::size_t i = 0;
-    while (i < commandLine.size() && IsBlank(commandLine[i]))
-        ++i;
-    std::size_t tail = ProgramEnd(commandLine, i);
-    if (tail < commandLine.size())
-        ++tail;  // the blank after the name
-    std::string lineEntry = std::string(kLineVariable) + "=" + commandLine.substr(tail);
-    std::string pidEntry = std::string(kPidVariable) + "=" + std::string(kPidDigits, '0');
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string_view entry(*e);
-        if (entry.starts_with(std::string(kLineVariable) + "=") ||
-            entry.starts_with(std::string(kPidVariable) + "=") ||
-            entry.starts_with("ORVANE_PREFIX=")) {
-            continue;
-        }
-        envp.push_back(*e);
-    }
-    // The machine passes on as an absolute folder: the program may change its current folder.
-    std::string prefixEntry;
-    if (const char* prefix = std::getenv("ORVANE_PREFIX"); prefix != nullptr && *prefix != '\0') {
-        prefixEntry = "ORVANE_PREFIX=" + PrefixDir().string();
-        envp.push_back(prefixEntry.data());
-    }
-    envp.push_back(lineEntry.data());
-    envp.push_back(pidEntry.data());
-    envp.push_back(nullptr);
-    char* pidDigits = pidEntry.data() + std::strlen(kPidVariable) + 1;
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return MakeError(kPermissionDenied, source);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return MakeError(kPermissionDenied, source);
-    }
-    if (child == 0) {
-        // The child starts the program and ends at once, so the program belongs to no one that
-        // would have to wait for it, and we need not wait for it either.
-        ::close(fds[0]);
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            ::setsid();
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            // As on Windows, the program gets the standard handles and nothing else of ours
-            // (no database connection, no open file): everything else closes at the exec.
-            if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-                for (int fd = 3; fd < 4096; ++fd)
-                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-            }
-            FormatPid(pidDigits, kPidDigits, static_cast<long>(::getpid()));
-            ::execve(hostProgram.c_str(), argv.data(), envp.data());
-            Send(fds[1], 'E', errno);
-            ::_exit(127);
-        }
-        if (grandchild < 0)
-            Send(fds[1], 'E', errno);
-        else
-            Send(fds[1], 'P', grandchild);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    std::vector<std::string> args = ProgramArguments(*program, words);
+    std::vector<std::string> environment = ProgramEnvironment(commandLine);
     long pid = 0;
-    long failure = 0;
-    Message m{};
-    ssize_t n = 0;
-    // Read until every writer has closed the pipe: at the exec, or at the end of the process.
-    while ((n = ::read(fds[0], &m, sizeof m)) == sizeof m || (n < 0 && errno == EINTR)) {
-        if (n < 0)
-            continue;
-        if (m.tag == 'P')
-            pid = m.value;
-        if (m.tag == 'E')
-            failure = m.value;
-    }
-    ::close(fds[0]);
-    if (failure == 0 && pid == 0)
-        failure = ECHILD;
-    if (failure != 0) {
-        return MakeError(failure == ENOENT   ? kFileNotFound
-                         : failure == EACCES ? kPermissionDenied
-                                             : kInvalidArgument,
-                         source);
-    }
+    if (Error err = Launch(args, environment, source, pid))
+        return err;
     if (processId != nullptr)
         *processId = pid;
     return {};
