@@ -306,19 +306,15 @@ bool Host::RegistryId(Words& words) {
 }
 
 bool Host::Url(Words& words) {
-    int number = 0;
-    if (!words.ConnectionNumber(number)) {
-        return false;
-    }
-    const std::string url = words.RestOfLine();
-    std::shared_ptr<Connection> connection = Find(number, words.error);
+    const std::shared_ptr<Connection> connection = NamedConnection(words);
     if (!connection) {
         return false;
     }
+    const std::string url = words.RestOfLine();
     for (auto& object : connection->objects) {
         rma::Held<Request> request;
         request.adopt(new Request(tracker_,
-                                  "request conn " + std::to_string(number) + " " +
+                                  "request conn " + std::to_string(connection->number) + " " +
                                       object->plugin->name + " \"" + url + "\"",
                                   url));
         object->sink->OnURL(request.get());
@@ -327,11 +323,7 @@ bool Host::Url(Words& words) {
 }
 
 bool Host::EachSink(Words& words, rma::Result (rma::IRMAPlayerConnectionAdviseSink::*step)()) {
-    int number = 0;
-    if (!words.ConnectionNumber(number)) {
-        return false;
-    }
-    std::shared_ptr<Connection> connection = Find(number, words.error);
+    const std::shared_ptr<Connection> connection = NamedConnection(words);
     if (!connection) {
         return false;
     }
@@ -417,6 +409,14 @@ bool Host::Connect(Words& words) {
         connection->objects.push_back(std::move(sinkObject));
     }
     return true;
+}
+
+std::shared_ptr<Host::Connection> Host::NamedConnection(Words& words) {
+    int number = 0;
+    if (!words.ConnectionNumber(number)) {
+        return nullptr;
+    }
+    return Find(number, words.error);
 }
 
 std::shared_ptr<Host::Connection> Host::Find(int number, std::string& error) {

@@ -96,6 +96,8 @@ private:
     bool Stop(Words& words);
     bool QueryTarget(Words& words);
     bool CheckUrl(Words& words);
+    // The open connection whose number the words name next.
+    std::shared_ptr<Connection> NamedConnection(Words& words);
     // Calls `step` on every object of the connection the words name.
     bool EachSink(Words& words, rma::Result (rma::IRMAPlayerConnectionAdviseSink::*step)());
 
