@@ -19,7 +19,10 @@ std::string ReadIniValue(const std::string& section, const std::string& key,
 
 bool WriteIniValue(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file) {
-    return platform::WritePrivateProfileString(section, key, value, file);
+    // The settings file holds the database password: the web server's group reads it, no other
+    // user does.
+    return platform::WritePrivateProfileString(section, key, value, file,
+                                               platform::FileAccess::OwnerAndGroup);
 }
 
 namespace {

@@ -10,7 +10,9 @@
 std::string ReadIniValue(const std::string& section, const std::string& key,
                          const std::string& defaultValue, const std::string& file);
 
-// Sets `key` in `section` of `file`; true when the write was done.
+// Sets `key` in `section` of `file`; true when the write was done. The file is written whole and,
+// since the system's settings file holds the database password, without the other users' read
+// and write bits.
 bool WriteIniValue(const std::string& section, const std::string& key, const std::string& value,
                    const std::string& file);
 

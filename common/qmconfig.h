@@ -9,6 +9,8 @@
 // The line for the local database "realmedia" and the given account, as typed.
 std::string QmConfigLine(const std::string& user, const std::string& password);
 
-// Creates `file` (a Windows path; an existing file is replaced) holding exactly that line.
+// Creates `file` (a Windows path; an existing file is replaced, whole) holding exactly that line.
+// The other users lose their read and write bits; a copy in the system folder, which no program
+// reads, loses its group's too.
 platform::Error WriteQmConfig(const std::string& file, const std::string& user,
                               const std::string& password);

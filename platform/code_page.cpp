@@ -117,4 +117,47 @@ bool InCodePage(char32_t character) {
     return ByteOf(character) >= 0;
 }
 
+char LowerInCodePage(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return static_cast<char>(b + 0x20);
+    switch (b) {
+        case 0x8A:  // Š
+        case 0x8C:  // Œ
+        case 0x8E:  // Ž
+            return static_cast<char>(b + 0x10);
+        case 0x9F:  // Ÿ
+            return static_cast<char>(0xFF);
+        default:
+            return byte;
+    }
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    // Both cases of every letter of the code page take the same number of UTF-8 bytes.
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        const std::size_t startA = i;
+        const std::size_t startB = j;
+        const long ca = DecodeUtf8(a, i);
+        const long cb = DecodeUtf8(b, j);
+        if (ca < 0 || cb < 0) {
+            if (ca != cb || a[startA] != b[startB])
+                return false;
+            continue;
+        }
+        if (ca == cb)
+            continue;
+        const int byteA = ByteOf(static_cast<char32_t>(ca));
+        const int byteB = ByteOf(static_cast<char32_t>(cb));
+        if (byteA < 0 || byteB < 0 ||
+            LowerInCodePage(static_cast<char>(byteA)) !=
+                LowerInCodePage(static_cast<char>(byteB))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace platform

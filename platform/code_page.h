@@ -24,4 +24,13 @@ std::string CodePageFromUtf8(std::string_view utf8, char replacement = '?',
 // True when the code page holds the character (a Unicode code point).
 bool InCodePage(char32_t character);
 
+// The lower-case letter for an upper-case letter of the code page ("A" to "a", 0xC9 "É" to 0xE9
+// "é", 0x8A "Š" to 0x9A "š"), any other byte as it is.
+char LowerInCodePage(char byte);
+
+// True when two UTF-8 names are the same but for the case of the code page's letters, as Windows
+// compares file names ("Café" and "CAFÉ"). A character that the code page does not hold, and a
+// byte that is not valid UTF-8, matches only itself.
+bool SameNameIgnoringCase(std::string_view utf8a, std::string_view utf8b);
+
 }  // namespace platform

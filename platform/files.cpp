@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/code_page.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace {
@@ -23,7 +25,7 @@ std::string ProgramName() {
 }
 
 char Lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return LowerInCodePage(c);
 }
 
 bool IsSeparator(char c) {
@@ -105,7 +107,7 @@ bool IsDriveRoot(const fs::path& folder) {
 }
 
 long CodeOf(const std::error_code& ec, long fallback) {
-    if (ec == std::errc::no_space_on_device)
+    if (ec == std::errc::no_space_on_device || ec == std::errc::file_too_large)
         return kDiskFull;
     if (ec == std::errc::no_such_file_or_directory)
         return kPathNotFound;
@@ -194,7 +196,7 @@ std::optional<std::vector<FindData>> FindFiles(const std::string& pattern) {
     for (fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        const std::string name = it->path().filename().string();
+        const std::string name = CodePageFromUtf8(it->path().filename().string());
         if (!MatchesPattern(name, namePattern))
             continue;
         unsigned long attrs = AttributesOf(it->path(), name);
@@ -326,13 +328,13 @@ Error DeleteFiles(const std::string& pattern) {
     std::vector<fs::path> matches;
     if (HasWildcards(namePattern)) {
         for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
+            const std::string name = CodePageFromUtf8(it->path().filename().string());
             if (!it->is_directory(ec) && MatchesPattern(name, namePattern)) {
                 matches.push_back(it->path());
             }
         }
     } else {
-        const fs::path file = HostChild(host, namePattern);
+        const fs::path file = HostChild(host, Utf8FromCodePage(namePattern));
         if (fs::exists(fs::symlink_status(file, ec)) && !fs::is_directory(file, ec)) {
             matches.push_back(file);
         }
@@ -348,7 +350,8 @@ Error DeleteFiles(const std::string& pattern) {
     return {};
 }
 
-Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite) {
+Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite,
+                    FileAccess access) {
     const fs::path host = HostPath(path);
     std::error_code ec;
     if (host.empty() || !fs::is_directory(host.lexically_normal().parent_path(), ec)) {
@@ -360,11 +363,8 @@ Error WriteTextFile(const std::string& path, const std::string& text, bool overw
         if (fs::is_directory(host, ec) || IsReadOnly(host))
             return MakeError(kPermissionDenied, kFso);
     }
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        return MakeError(kPathFileAccessError, kFso);
+    if (const std::error_code failed = WriteWholeFile(host, text, access))
+        return MakeError(CodeOf(failed, kPathFileAccessError), kFso);
     return {};
 }
 

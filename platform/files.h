@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -30,7 +31,8 @@ struct FindData {
 // ("C:\Program Files\*.*", "C:\x\*.dll"; "*" and "?" match without regard to case, "*.*" also
 // names without a dot), in the order the file system gives them. "." and ".." come first, as in
 // any folder but a drive's root. Hidden entries are listed too; callers that skip them look at
-// the attributes. Nothing (no vector) when the listing cannot be started: the folder does not
+// the attributes. Names are in the code page, with "?" for a character that it cannot hold (see
+// platform/paths.h). Nothing (no vector) when the listing cannot be started: the folder does not
 // exist or its drive is not ready.
 std::optional<std::vector<FindData>> FindFiles(const std::string& pattern);
 
@@ -71,8 +73,11 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
 // cannot be deleted (the files before it are gone).
 Error DeleteFiles(const std::string& pattern);
 
-// Creates (or, with `overwrite`, replaces) a text file holding exactly `text`.
-// Errors: 76 folder missing, 58 exists and not `overwrite`, 70 read-only.
-Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite = true);
+// Creates (or, with `overwrite`, replaces) a text file holding exactly `text`, written whole
+// (platform/whole_file.h) with the access that `access` leaves. Errors: 76 folder missing, 58
+// exists and not `overwrite`, 70 read-only, 61 the disk is full; after an error the old file is
+// as it was.
+Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite = true,
+                    FileAccess access = FileAccess::AsBefore);
 
 }  // namespace platform

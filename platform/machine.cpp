@@ -13,6 +13,7 @@
 
 #include "platform/profile_string.h"
 #include "platform/registry.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace {
@@ -103,9 +104,12 @@ private:
     int fd_ = -1;
 };
 
-Error WriteIni(const fs::path& ini, const std::string& section, const std::string& key,
-               const std::string& value) {
-    if (!WritePrivateProfileString(section, key, value, ini.string())) {
+// Changes a key of the current machine's machine.ini; a machine that does not exist is not made.
+Error WriteIni(const std::string& section, const std::string& key, const std::string& value) {
+    const fs::path prefix = PrefixDir();
+    if (!IsMachine(prefix))
+        return MakeError(kPathNotFound, kSource);
+    if (!WritePrivateProfileString(section, key, value, IniOf(prefix).string())) {
         return MakeError(kPermissionDenied, kSource);
     }
     return {};
@@ -149,29 +153,21 @@ Error CreateMachine(const fs::path& prefixIn) {
         return MakeError(kPermissionDenied, kSource);
     }
 
-    if (fresh) {
-        // Written whole and renamed into place last: a prefix with a machine.ini is complete.
-        const fs::path tmp = prefix / "machine.ini.tmp";
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << "[Drives]\r\nC=drive_c\r\nZ=/\r\n"
-            << "[Machine]\r\nUser=" << user << "\r\nWindowsDir=C:\\Windows\r\n"
-            << "[Services]\r\n";
-        out.close();
-        if (!out)
-            return MakeError(kPermissionDenied, kSource);
-        fs::rename(tmp, ini, ec);
-        if (ec)
-            return MakeError(kPermissionDenied, kSource);
+    // Written last: a prefix with a machine.ini is complete.
+    if (fresh && WriteWholeFile(ini, "[Drives]\r\nC=drive_c\r\nZ=/\r\n[Machine]\r\nUser=" + user +
+                                         "\r\nWindowsDir=C:\\Windows\r\n[Services]\r\n")) {
+        return MakeError(kPermissionDenied, kSource);
     }
     return {};
 }
 
 fs::path PrefixDir() {
-    const fs::path prefix = ChosenPrefix();
+    return ChosenPrefix();
+}
+
+bool IsMachine(const fs::path& prefix) {
     std::error_code ec;
-    if (!fs::exists(IniOf(prefix), ec))
-        CreateMachine(prefix);
-    return prefix;
+    return fs::is_regular_file(IniOf(prefix), ec);
 }
 
 namespace {
@@ -233,14 +229,14 @@ Error MapDrive(char letter, const std::string& hostFolder) {
         return MakeError(kInvalidArgument, kSource);
     }
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    return WriteIni(IniOf(PrefixDir()), "Drives", std::string(1, upper), hostFolder);
+    return WriteIni("Drives", std::string(1, upper), hostFolder);
 }
 
 Error MapService(const std::string& name, const std::string& hostCommand) {
     if (name.empty() || name.find_first_of("=[]\r\n") != std::string::npos) {
         return MakeError(kInvalidArgument, kSource);
     }
-    return WriteIni(IniOf(PrefixDir()), "Services", name, hostCommand);
+    return WriteIni("Services", name, hostCommand);
 }
 
 std::string ServiceCommand(const std::string& name) {

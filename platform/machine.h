@@ -1,7 +1,9 @@
 #pragma once
 // The machine prefix: one folder that models a Windows machine (drive table, registry hives,
 // service map). It is $ORVANE_PREFIX, read afresh on every call, else a folder in the user's
-// home; a prefix without its machine.ini is made into a fresh machine on first use.
+// home. A machine is made only when asked (CreateMachine: `machine create`, the tests' fixtures);
+// a prefix that is not a machine has no drives (relative and host paths still work) and no
+// registry keys, and nothing is created there.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,8 +20,11 @@ struct Machine {
     std::string windowsDir;                        // "C:\Windows"
 };
 
-// The current prefix folder (absolute), made into a machine when it is not one yet.
+// The current prefix folder (absolute), whether or not it is a machine.
 std::filesystem::path PrefixDir();
+
+// True when `prefix` is a machine: it holds its machine.ini.
+bool IsMachine(const std::filesystem::path& prefix);
 
 // The current machine. Cheap: machine.ini is parsed again only when it has changed.
 Machine CurrentMachine();
@@ -30,7 +35,8 @@ Machine CurrentMachine();
 Error CreateMachine(const std::filesystem::path& prefix);
 
 // Maps drive `letter` of the current machine to `hostFolder` (absolute, or relative to the
-// prefix). A folder that does not exist makes a drive that is not ready.
+// prefix). A folder that does not exist makes a drive that is not ready. Error 76 when there is
+// no current machine, as for MapService.
 Error MapDrive(char letter, const std::string& hostFolder);
 
 // Makes `net start|stop name` run `hostCommand` followed by "start" or "stop" on the host.

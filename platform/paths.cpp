@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/code_page.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -16,11 +17,6 @@ constexpr const char* kSource = "platform";
 
 char Lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool IsDrivePrefix(std::string_view p) {
@@ -77,21 +73,22 @@ fs::path CurrentHostFolder() {
     return ec ? fs::path("/") : cwd;
 }
 
-// The entry of `folder` whose name matches `name` without regard to case: the exact name when
-// it exists, else the first such entry, else nothing.
+// The entry of `folder` whose host name matches `name` without regard to case: the exact name
+// when it exists, else the first such entry, else nothing. A "?" in `name` is no wildcard: it
+// matches only a "?" of a host name, never a character that the code page cannot hold.
 std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder / name, ec)))
         return name;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (SameName(entry, name))
+        if (SameNameIgnoringCase(entry, name))
             return entry;
     }
     return std::nullopt;
 }
 
-// Walks `parts` from `base`, never above `root`.
+// Walks `parts` (Windows names, in the code page) from `base`, never above `root`.
 fs::path Walk(fs::path base, const fs::path& root, const std::vector<std::string>& parts) {
     fs::path current = std::move(base);
     bool existing = true;
@@ -106,14 +103,15 @@ fs::path Walk(fs::path base, const fs::path& root, const std::vector<std::string
             }
             continue;
         }
+        const std::string name = Utf8FromCodePage(part);
         if (existing) {
-            if (auto found = FindEntry(current, part)) {
+            if (auto found = FindEntry(current, name)) {
                 current /= *found;
                 continue;
             }
             existing = false;
         }
-        current /= part;
+        current /= name;
     }
     return current;
 }
@@ -181,7 +179,7 @@ std::string WindowsPath(const fs::path& hostPath) {
             continue;
         if (!first)
             out += '\\';
-        out += s;
+        out += CodePageFromUtf8(s);
         first = false;
     }
     return out;

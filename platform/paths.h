@@ -1,8 +1,12 @@
 #pragma once
 // Windows paths as the programs spell them, mapped onto the host's file system through the
 // drive table of the machine prefix. "\" and "/" both separate; each component is matched
-// without regard to case against what exists ("Bin" finds "bin"), and components that do not
-// exist yet keep their spelling. Relative paths start at the current folder.
+// without regard to case against what exists ("Bin" finds "bin", "CAFÉ" finds "café"), and
+// components that do not exist yet keep their spelling. Relative paths start at the current
+// folder. Windows paths are 8-bit text in the code page (platform/code_page.h), host names are
+// UTF-8: byte 0x80 in a Windows name is "€" in the host's. Paths that come back to the programs
+// are in the code page, with "?" for a character of a host name that it cannot hold; such a "?"
+// names no file when it is given back (a host name that really holds "?" aside).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,8 +21,8 @@ namespace platform {
 // host path and is returned unchanged.
 std::filesystem::path HostPath(std::string_view windowsPath);
 
-// The entry of the host folder `folder` named `name` without regard to case (the exact name
-// first), or `folder`/`name` as spelt when there is none.
+// The entry of the host folder `folder` named `name` (a host name) without regard to case (the
+// exact name first), or `folder`/`name` as spelt when there is none.
 std::filesystem::path HostChild(const std::filesystem::path& folder, const std::string& name);
 
 // The Windows path of a host path: the drive whose folder holds it ("Z:\" for "/"), with "\"

@@ -6,20 +6,25 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/whole_file.h"
+
 namespace platform {
 
 // Copies the value of `key` in `section` of `file` into `buffer` (at most size - 1 characters,
 // NUL-terminated) and returns the number of characters copied. A missing file, section or key
 // copies `defaultValue` instead.
 std::size_t GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, char* buffer,
-                                    std::size_t size, const std::string& file);
+                                    const std::string& defaultValue, char* buffer, std::size_t size,
+                                    const std::string& file);
 
 // Sets `key` in `section` of `file`: replaces the value of the key's line, or adds the line at
-// the end of the section, or adds the section at the end of the file (creating the file).
-// False when the file cannot be written: a missing folder, or a read-only file.
+// the end of the section, or adds the section at the end of the file (creating the file). The
+// file is written whole (platform/whole_file.h) with the access that `access` leaves. False, and
+// nothing written, when the file cannot be written (a missing folder, a read-only file, a full
+// disk) or when the section, key or value holds a carriage return or a line feed.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file);
+                               const std::string& value, const std::string& file,
+                               FileAccess access = FileAccess::AsBefore);
 
 // Copies the lines of `section` into `buffer`, each ended by a NUL and the last followed by a
 // second NUL, as far as they fit; returns the number of characters copied without the final NUL.

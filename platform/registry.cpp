@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -222,26 +223,15 @@ bool Save(const fs::path& file, const Hive_& hive) {
             out << Escape(v.name) << '=' << v.type << ':' << Escape(v.data) << '\n';
         }
     }
-    const fs::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << out.str();
-        f.close();
-        if (!f)
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    return !ec;
+    return !WriteWholeFile(file, out.str());
 }
 
 // Holds an exclusive lock on a hive for one read-change-write, so that two programs writing at
 // once do not lose each other's values.
 class HiveLock {
 public:
+    // The machine's registry folder must exist: a write never makes a machine.
     explicit HiveLock(const fs::path& file) {
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
         fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ >= 0)
             ::flock(fd_, LOCK_EX);

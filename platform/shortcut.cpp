@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 namespace {
@@ -197,10 +197,7 @@ Error SaveShortcut(const std::string& linkPath, const std::string& description,
                                                                 FILE_ATTRIBUTE_READONLY) != 0)) {
         return MakeError(kPermissionDenied, kSource);
     }
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out << b.str();
-    out.close();
-    if (!out)
+    if (WriteWholeFile(host, b.str()))
         return MakeError(kPathFileAccessError, kSource);
     return {};
 }

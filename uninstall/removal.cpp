@@ -1,6 +1,5 @@
 #include "uninstall/removal.h"
 
-#include <QString>
 #include <cctype>
 
 #include "platform/paths.h"
@@ -76,6 +75,7 @@ std::optional<std::string> RemovalList::Next() {
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    // The list is in the 8-bit code page; the host's file names are UTF-8.
-    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).toStdString();
+    // The list is in the 8-bit code page, as Windows paths are: the platform layer maps its
+    // names to the host's.
+    return line;
 }

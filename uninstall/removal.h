@@ -27,7 +27,7 @@ class RemovalList {
 public:
     explicit RemovalList(const std::string& windowsPath);
 
-    // The next line without its line end, as text of the host's file names; nothing at the end.
+    // The next line without its line end, in the code page as written; nothing at the end.
     std::optional<std::string> Next();
 
 private:

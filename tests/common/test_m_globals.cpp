@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -74,6 +76,21 @@ TEST(WriteIniValue, AddsTheSectionAtTheEndAndReplacesInPlaceOnTheSecondWrite) {
 TEST(WriteIniValue, FalseWhenTheFolderIsMissing) {
     TempDir dir;
     EXPECT_FALSE(WriteIniValue("System", "k", "v", dir / "missing/system.conf"));
+}
+
+// The settings file holds the database password: other users lose their read and write bits, the
+// web server's group keeps what it had.
+TEST(WriteIniValue, TakesTheOtherUsersAccessAndKeepsTheRest) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "system.conf";
+    for (const auto& [before, after] : {std::pair{0644, 0640}, std::pair{0666, 0660},
+                                        std::pair{0600, 0600}, std::pair{0604, 0600}}) {
+        WriteFile(file, "[System]\r\n");
+        std::filesystem::permissions(file, std::filesystem::perms(before));
+        ASSERT_TRUE(WriteIniValue("System", "database_passwordstring", "secret", file.string()));
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(after))
+            << std::oct << before;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "common/qmconfig.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +66,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QmConfigFile, RootWithAnEmptyPasswordIs25Characters) {
     EXPECT_EQ(QmConfigLine("root", "").size(), 25u);
+}
+
+// The line holds the database password: the streaming server's copy stays readable by its group,
+// the system folder's copy, which no program reads, by its owner alone.
+TEST(QmConfigFile, OtherUsersCannotReadEitherCopy) {
+    ScopedMachine machine;
+    const std::string systemCopy = "C:\\Windows\\System32\\qmconfig.cfg";
+    const std::string serverCopy = "C:\\Program Files\\Real\\Bin\\qmconfig.cfg";
+    std::filesystem::create_directories(platform::HostPath("C:\\Program Files\\Real\\Bin"));
+    for (const std::string& copy : {systemCopy, serverCopy}) {
+        WriteFile(platform::HostPath(copy), "old");
+        std::filesystem::permissions(platform::HostPath(copy), std::filesystem::perms(0664));
+        ASSERT_FALSE(WriteQmConfig(copy, "root", "secret"));
+    }
+    EXPECT_EQ(std::filesystem::status(platform::HostPath(systemCopy)).permissions(),
+              std::filesystem::perms(0600));
+    EXPECT_EQ(std::filesystem::status(platform::HostPath(serverCopy)).permissions(),
+              std::filesystem::perms(0660));
+
+    // A new copy: the usual mode less what the password takes.
+    std::filesystem::remove(platform::HostPath(serverCopy));
+    const mode_t oldMask = ::umask(022);
+    ASSERT_FALSE(WriteQmConfig(serverCopy, "root", "secret"));
+    ::umask(oldMask);
+    EXPECT_EQ(std::filesystem::status(platform::HostPath(serverCopy)).permissions(),
+              std::filesystem::perms(0640));
 }
 
 TEST(QmConfigFile, FailuresComeFromTheFileSystem) {

@@ -255,6 +255,18 @@ TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
     EXPECT_EQ(ReadFile(Host(std::string(kHelix) + "\\Bin\\qmconfig.cfg")),
               "localhost realmedia root ");
 
+    // The three files that hold the database password: other users cannot read them, and the
+    // system folder's copy, which no server reads, is its owner's alone.
+    const auto modeOf = [&](const std::string& file) {
+        return fs::status(Host(file)).permissions();
+    };
+    constexpr fs::perms kOthers = fs::perms::others_read | fs::perms::others_write;
+    constexpr fs::perms kGroup = fs::perms::group_read | fs::perms::group_write;
+    const std::string systemCopy = "C:\\Windows\\System32\\qmconfig.cfg";
+    for (const std::string& file : {conf, std::string(kHelix) + "\\Bin\\qmconfig.cfg", systemCopy})
+        EXPECT_EQ(modeOf(file) & kOthers, fs::perms::none) << file;
+    EXPECT_EQ(modeOf(systemCopy) & kGroup, fs::perms::none);
+
     // The uninstaller's settings.
     EXPECT_EQ(platform::GetSetting("TAVIK", "Uninstall", "webcgi", "?"), kCgi);
     EXPECT_EQ(platform::GetSetting("TAVIK", "Uninstall", "webroot", "?"), kWebRoot);

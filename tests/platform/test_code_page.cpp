@@ -65,4 +65,27 @@ TEST(CodePage, WhichCharactersItHolds) {
     EXPECT_FALSE(platform::InCodePage(U'\u65E5'));
 }
 
+// File names match as Windows matches them: without regard to the case of the code page's letters.
+TEST(CodePage, NamesMatchIgnoringTheCaseOfItsLetters) {
+    struct NameCase {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const NameCase cases[] = {
+        {"Bin", "bIN", true},
+        {"caf\u00E9", "CAF\u00C9", true},
+        {"\u0160koda \u0152uvre \u017Dal \u0178", "\u0161KODA \u0153UVRE \u017EAL \u00FF", true},
+        {"caf\u00E9", "cafe", false},
+        {"\u00D7", "\u00F7", false},  // the signs at the letters' places are no pair
+        {"\u65E5", "\u672C", false},  // neither held: only itself
+        {"\u65E5", "\u65E5", true},
+        {"?", "\u65E5", false},         // the replacement is no wildcard
+        {"caf\xE9", "CAF\xC9", false},  // bytes that are not UTF-8 match only themselves
+        {"caf\xE9", "caf\xE9", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::SameNameIgnoringCase(c.a, c.b), c.same) << c.a << " ~ " << c.b;
+}
+
 }  // namespace

@@ -117,7 +117,45 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"a.txt", "?.txt", true}, PatternCase{"ab.txt", "?.txt", false},
                       PatternCase{"readme", "readme.*", true}, PatternCase{"readme", "*.", true},
                       PatternCase{"read.me", "*.", false}, PatternCase{"aXbXc", "a*b*c", true},
-                      PatternCase{"abcab", "*ab", true}, PatternCase{"abca", "*ab", false}));
+                      PatternCase{"abcab", "*ab", true}, PatternCase{"abca", "*ab", false},
+                      // Names in the code page: its letters match in either case.
+                      PatternCase{"\xE9t\xE9.txt", "\xC9T\xC9.TXT", true},
+                      PatternCase{"\x9C"
+                                  "conomie",
+                                  "\x8C*", true},
+                      PatternCase{"\xE9t\xE9", "ete", false}));
+
+// Listings give host names in the code page; a list line in the code page names the host file.
+TEST_F(Files, NamesAreInTheCodePage) {
+    const fs::path d = c / "d";
+    fs::create_directories(d / "\u00C9t\u00E9");
+    for (const char* f : {"\u20AC.txt", "\u65E5\u672C.txt", "ab.txt"})
+        WriteFile(d / f, "x");
+    MakeReadOnly(d / "ab.txt");
+
+    const auto entries = FindFiles("C:\\d\\*.*");
+    ASSERT_TRUE(entries);
+    std::set<std::string> names;
+    for (const FindData& e : *entries)
+        names.insert(e.name);
+    EXPECT_EQ(names,
+              (std::set<std::string>{".", "..", "\xC9t\xE9", "\x80.txt", "??.txt", "ab.txt"}));
+    const auto folder = FindFiles("C:\\D\\\xE9T\xC9");
+    ASSERT_TRUE(folder);
+    ASSERT_EQ(folder->size(), 1u);
+    EXPECT_EQ(folder->front().name, "\xC9t\xE9");
+
+    // The "?" of a character the code page cannot hold names no file when given back.
+    EXPECT_EQ(GetFileAttributes("C:\\d\\??.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(FileExists("C:\\d\\??.txt"));
+    EXPECT_EQ(SetFileAttributes("C:\\d\\??.txt", FILE_ATTRIBUTE_NORMAL).number, kFileNotFound);
+    EXPECT_TRUE(HostReadOnly(d / "ab.txt"));
+
+    ASSERT_FALSE(DeleteFiles("C:\\d\\\x80.TXT"));
+    EXPECT_FALSE(fs::exists(d / "\u20AC.txt"));
+    ASSERT_FALSE(WriteTextFile("C:\\d\\\xE9t\xE9\\\x80.txt", "new"));
+    EXPECT_EQ(ReadFile(d / "\u00C9t\u00E9" / "\u20AC.txt"), "new");
+}
 
 TEST_F(Files, AttributesSetToNormalMakeAReadOnlyFileWritable) {
     fs::create_directories(c / "cgi");

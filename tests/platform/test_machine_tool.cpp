@@ -106,10 +106,13 @@ TEST(MachineCommand, MapsDrivesAndUsesTheGivenPrefix) {
     ScopedMachine machine;
     testing_support::TempDir other;
     testing_support::TempDir media;
-    ASSERT_EQ(Machine("--prefix '" + other.path().string() + "' map-drive D '" +
-                      media.path().string() + "'")
-                  .first,
-              0);
+    const std::string mapDrive =
+        "--prefix '" + other.path().string() + "' map-drive D '" + media.path().string() + "'";
+    // A prefix that is not a machine is not made one by any command but create.
+    EXPECT_EQ(Machine(mapDrive).first, 1);
+    EXPECT_TRUE(fs::is_empty(other.path()));
+    ASSERT_EQ(Machine("--prefix '" + other.path().string() + "' create").first, 0);
+    ASSERT_EQ(Machine(mapDrive).first, 0);
     EXPECT_EQ(Machine("--prefix '" + other.path().string() + "' path 'd:\\Setup'").second,
               (media.path() / "Setup").string());
     EXPECT_TRUE(fs::exists(other.path() / "machine.ini"));

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/profile_string.h"
 #include "platform/registry.h"
+#include "platform/settings.h"
 #include "support/machine_prefix.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +94,63 @@ TEST(WindowsPath, NamesHostFoldersThroughTheDriveTable) {
     EXPECT_EQ(platform::WindowsPath("/"), "Z:\\");
 }
 
+struct NameCase {
+    const char* name;
+    const char* windowsPath;  // in the code page
+    const char* hostPath;     // below drive C's folder, UTF-8
+};
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CodePageNames : public ::testing::TestWithParam<NameCase> {};
+
+// A Windows name in the code page is the same name in the host's UTF-8, both ways.
+TEST_P(CodePageNames, MapToTheSameNameInUtf8AndBack) {
+    ScopedMachine machine;
+    CurrentFolderGuard guard;
+    const fs::path host = fs::weakly_canonical(machine.driveC()) / GetParam().hostPath;
+    EXPECT_EQ(platform::HostPath(GetParam().windowsPath), host);
+    fs::create_directories(host);
+    EXPECT_EQ(platform::WindowsPath(host), GetParam().windowsPath);
+    fs::current_path(host);
+    EXPECT_EQ(platform::CurrentDirectory(), GetParam().windowsPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CodePageNames,
+                         ::testing::Values(NameCase{"euro", "C:\\\x80.txt", "\u20AC.txt"},
+                                           NameCase{"e_acute", "C:\\caf\xE9\\r\xE9sum\xE9",
+                                                    "caf\u00E9/r\u00E9sum\u00E9"},
+                                           NameCase{"quotes_and_dash",
+                                                    "C:\\\x93"
+                                                    "a\x94 \x96 b",
+                                                    "\u201Ca\u201D \u2013 b"},
+                                           NameCase{"ascii", "C:\\Program Files\\Bin",
+                                                    "Program Files/Bin"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodePageNames, CaseIsIgnoredForTheCodePagesLetters) {
+    ScopedMachine machine;
+    const fs::path c = fs::weakly_canonical(machine.driveC());
+    fs::create_directories(c / "caf\u00E9" / "\u0161koda");
+    EXPECT_EQ(platform::HostPath("C:\\CAF\xC9\\\x8AKODA"), c / "caf\u00E9" / "\u0161koda");
+    // Letters that are alike but for an accent are different names.
+    EXPECT_EQ(platform::HostPath("C:\\cafe"), c / "cafe");
+}
+
+// A host name that the code page cannot hold comes back with "?" for that character; given back,
+// that "?" names no file: it is no wildcard and does not stand for the character.
+TEST(CodePageNames, QuestionMarkOfAnUnheldCharacterNamesNoFile) {
+    ScopedMachine machine;
+    const fs::path c = fs::weakly_canonical(machine.driveC());
+    fs::create_directories(c / "\u65E5");
+    WriteFile(c / "\u65E5" / "a.txt", "x");
+    WriteFile(c / "b.txt", "x");
+    EXPECT_EQ(platform::WindowsPath(c / "\u65E5" / "a.txt"), "C:\\?\\a.txt");
+    EXPECT_EQ(platform::HostPath("C:\\?\\a.txt"), c / "?" / "a.txt");
+    EXPECT_EQ(platform::HostPath("C:\\?.txt"), c / "?.txt");
+}
+
 TEST(CurrentDirectory, IsTheHostFolderSeenThroughTheDriveTable) {
     ScopedMachine machine;
     CurrentFolderGuard guard;
@@ -137,25 +200,72 @@ TEST(Prefix, IsReadAfreshSoOneProcessCanSwitchMachines) {
     EXPECT_EQ(platform::HostPath("C:\\"), firstC);
 }
 
-TEST(Prefix, DefaultIsMadeInTheHomeFolderOnFirstUse) {
-    TempDir home;
-    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* oldPrefix = std::getenv("ORVANE_PREFIX");
-    const std::string savedPrefix = oldPrefix ? oldPrefix : "";
-    ::setenv("HOME", home.path().c_str(), 1);
-    ::unsetenv("ORVANE_PREFIX");
+// Points HOME at a fresh folder and unsets ORVANE_PREFIX while it lives, so the default prefix
+// lies in that folder.
+class DefaultPrefixInFreshHome {
+public:
+    DefaultPrefixInFreshHome() {
+        if (const char* home = std::getenv("HOME"))
+            home_ = home;
+        if (const char* prefix = std::getenv("ORVANE_PREFIX"))
+            prefix_ = prefix;
+        ::setenv("HOME", dir_.path().c_str(), 1);
+        ::unsetenv("ORVANE_PREFIX");
+    }
+    ~DefaultPrefixInFreshHome() {
+        home_ ? ::setenv("HOME", home_->c_str(), 1) : ::unsetenv("HOME");
+        prefix_ ? ::setenv("ORVANE_PREFIX", prefix_->c_str(), 1) : ::unsetenv("ORVANE_PREFIX");
+    }
+    const fs::path& home() const { return dir_.path(); }
 
-    const fs::path prefix = platform::PrefixDir();
-    const fs::path c = platform::HostPath("C:\\");
-    ::setenv("HOME", oldHome.c_str(), 1);
-    if (oldPrefix)
-        ::setenv("ORVANE_PREFIX", savedPrefix.c_str(), 1);
+private:
+    TempDir dir_;
+    std::optional<std::string> home_;
+    std::optional<std::string> prefix_;
+};
 
-    EXPECT_EQ(prefix, home.path() / ".orvane-machine");
-    EXPECT_TRUE(fs::is_regular_file(prefix / "machine.ini"));
-    EXPECT_TRUE(fs::is_directory(c / "Windows" / "System32"));
-    EXPECT_TRUE(fs::is_directory(c / "Program Files"));
-    EXPECT_TRUE(fs::exists(c / "Windows" / "System32" / "net.exe"));
+TEST(Prefix, DefaultIsInTheHomeFolder) {
+    DefaultPrefixInFreshHome home;
+    EXPECT_EQ(platform::PrefixDir(), home.home() / ".orvane-machine");
+    EXPECT_FALSE(platform::IsMachine(platform::PrefixDir()));
+    ASSERT_FALSE(platform::CreateMachine(platform::PrefixDir()));
+    EXPECT_TRUE(platform::IsMachine(platform::PrefixDir()));
+    EXPECT_TRUE(fs::exists(platform::HostPath("C:\\Windows\\System32\\net.exe")));
+}
+
+// Reading a machine that does not exist answers "not found"; writing into it fails; neither makes
+// the machine or anything of it.
+TEST(Prefix, MissingMachineAnswersNotFoundAndIsNotMade) {
+    DefaultPrefixInFreshHome home;
+    CurrentFolderGuard guard;
+    TempDir work;
+    WriteFile(work.path() / "clip.rm", "x");
+    fs::current_path(work.path());
+
+    EXPECT_TRUE(platform::HostPath("C:\\Content\\clip.rm").empty());
+    EXPECT_EQ(platform::HostPath("clip.rm"), work.path() / "clip.rm");
+    EXPECT_TRUE(platform::FileExists("clip.rm"));
+    EXPECT_FALSE(platform::FileExists("C:\\Windows\\System32\\net.exe"));
+    EXPECT_FALSE(platform::FindFiles("C:\\*.*"));
+    EXPECT_FALSE(platform::DriveReady('c'));
+    EXPECT_EQ(platform::CurrentDirectory(), work.path().string());
+    std::array<char, 16> buffer{};
+    EXPECT_EQ(platform::GetPrivateProfileString("Drives", "C", "none", buffer.data(), buffer.size(),
+                                                (platform::PrefixDir() / "machine.ini").string()),
+              4u);
+    platform::HKEY key = nullptr;
+    EXPECT_EQ(platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, "Software", &key),
+              platform::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(platform::GetSetting("Orvane", "Install", "webcgi", "def"), "def");
+    EXPECT_EQ(platform::ServiceCommand("rmserver"), "");
+
+    EXPECT_TRUE(platform::SaveSetting("Orvane", "Install", "webcgi", "x"));
+    EXPECT_NE(platform::RegSetString(platform::HKEY_LOCAL_MACHINE, "Software\\T", "v", "x"),
+              platform::ERROR_SUCCESS);
+    EXPECT_EQ(platform::MapDrive('d', "/tmp").number, platform::kPathNotFound);
+    EXPECT_EQ(platform::MapService("rmserver", "true").number, platform::kPathNotFound);
+
+    EXPECT_TRUE(fs::is_empty(home.home()));
 }
 
 TEST(Prefix, FreshMachineHasTheUsersStartMenuInTheRegistry) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -19,7 +20,8 @@ namespace {
 std::string Get(const std::string& section, const std::string& key, const std::string& file,
                 const std::string& def = "") {
     std::array<char, 255> buf{};
-    const auto n = platform::GetPrivateProfileString(section, key, def, buf.data(), buf.size(), file);
+    const auto n =
+        platform::GetPrivateProfileString(section, key, def, buf.data(), buf.size(), file);
     EXPECT_EQ(n, std::string(buf.data()).size());
     return buf.data();
 }
@@ -134,11 +136,48 @@ TEST(ProfileWrite, FailsOnAReadOnlyFileEvenForRoot) {
     EXPECT_EQ(ReadFile(file), "[S]\nk=1\n");
 }
 
+struct LineBreakCase {
+    const char* name;
+    std::string section;
+    std::string key;
+    std::string value;
+};
+void PrintTo(const LineBreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProfileWriteLineBreak : public ::testing::TestWithParam<LineBreakCase> {};
+
+// A line break would end the key's line and start lines of the writer's choosing.
+TEST_P(ProfileWriteLineBreak, IsRefusedAndWritesNothing) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    const std::string before = "[System]\r\nsmtpserver=old\r\n[MIME-types]\r\n.rm=audio/x\r\n";
+    WriteFile(file, before);
+    EXPECT_FALSE(platform::WritePrivateProfileString(GetParam().section, GetParam().key,
+                                                     GetParam().value, file));
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_FALSE(platform::WritePrivateProfileString(GetParam().section, GetParam().key,
+                                                     GetParam().value, dir / "new.conf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.conf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWriteLineBreak,
+    ::testing::Values(LineBreakCase{"value_crlf", "System", "smtpserver",
+                                    "mail1\r\n[MIME-types]\r\nevil=x/y"},
+                      LineBreakCase{"value_lf", "System", "smtpserver", "mail1\nevil=x/y"},
+                      LineBreakCase{"value_cr", "System", "smtpserver", "mail1\revil=x/y"},
+                      LineBreakCase{"key", "MIME-types", ".x\n[System]\nsmtpserver", "evil"},
+                      LineBreakCase{"section", "MIME-types]\r\n[System", "smtpserver", "evil"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ProfileSection, GivesTheLinesEachEndedByNul) {
     TempDir dir;
     const std::string file = dir / "system.conf";
-    WriteFile(file, "[MIME-types]\r\n.rm = audio/x-pn-realaudio\r\n; note\r\n\r\n.mp3=audio/mpeg\r\n"
-                    "[ICON-types]\r\n.rm=real.gif\r\n");
+    WriteFile(file,
+              "[MIME-types]\r\n.rm = audio/x-pn-realaudio\r\n; note\r\n\r\n.mp3=audio/mpeg\r\n"
+              "[ICON-types]\r\n.rm=real.gif\r\n");
     std::array<char, 256> buf{};
     const auto n = platform::GetPrivateProfileSection("mime-types", buf.data(), buf.size(), file);
     const std::string expected = ".rm=audio/x-pn-realaudio\0.mp3=audio/mpeg\0"s;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "rmscan/process.h"
 #include "rmscan/rm_writer.h"
 #include "support/temp_dir.h"
@@ -63,6 +64,7 @@ protected:
 
         // A machine of the test's own, so Windows paths map through its drive table.
         setenv("ORVANE_PREFIX", (dir_.path() / "machine").c_str(), 1);
+        ASSERT_FALSE(platform::CreateMachine(dir_.path() / "machine"));
         content_ = (dir_.path() / "Content").string();
         cgi_ = (dir_.path() / "cgi").string();
         std::filesystem::create_directories(content_);

@@ -222,6 +222,23 @@ TEST_F(RmscanDb, WindowsMediaPathOpensThroughTheDriveTable) {
     EXPECT_EQ(RunAll("Q:\\Streams\\Content\\news\\clip.rm"), kFailed);
 }
 
+// Nothing but the database rows survives a run: without a machine prefix set, no machine is made
+// in the home folder, whether the media path is in Windows form or relative.
+TEST_F(RmscanDb, RunWithoutAMachineMakesNone) {
+    const std::filesystem::path home = dir_.path() / "home";
+    std::filesystem::create_directories(home);
+    const std::string oldHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("ORVANE_PREFIX");
+    WriteFile(std::filesystem::path(cgi_) / "clip.rm", FullFile());
+    WriteConf("[System]\r\nbasedir=\r\nvirtualdir=V/\r\n");
+    AddRow("V/clip.rm");
+    EXPECT_EQ(RunAll("C:\\Content\\clip.rm"), kFailed);
+    EXPECT_EQ(RunAll("clip.rm"), 0);
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
 // The basedir value need not match the path: only its length counts.
 TEST_F(RmscanDb, BasedirThatIsNotThePathsStartStillDropsItsLength) {
     const std::string media = Media("clip.rm", FullFile());

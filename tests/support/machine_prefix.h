@@ -1,9 +1,12 @@
 #pragma once
-// A fresh Windows machine for one test: a TempDir that ORVANE_PREFIX points at while the object
-// lives. The platform layer makes it a machine on first use.
+// A fresh Windows machine for one test: a TempDir, made a machine, that ORVANE_PREFIX points at
+// while the object lives.
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+#include "platform/machine.h"
 
 #include "support/temp_dir.h"
 
@@ -15,6 +18,8 @@ public:
         if (const char* old = std::getenv("ORVANE_PREFIX"))
             previous_ = old;
         ::setenv("ORVANE_PREFIX", dir_.path().c_str(), 1);
+        if (const platform::Error err = platform::CreateMachine(dir_.path()))
+            throw std::runtime_error("no test machine: " + err.description);
     }
     ~ScopedMachine() {
         if (previous_) {

@@ -205,6 +205,19 @@ TEST_F(UninstallTest, FailuresPassSilentlyAndTheRestGoesOn) {
     EXPECT_EQ(harness_.messages.size(), 0u);
 }
 
+// The list is 8-bit text in the code page; the host names the same files in UTF-8.
+TEST_F(UninstallTest, EightBitLinesNameTheFilesOfTheSameNameOnTheHost) {
+    const fs::path htdocs = platform::HostPath(kRoot + "\\htdocs");
+    for (const char* name : {"\u20AC.txt", "caf\u00E9.html", "caf\u00C3\u00A9.html"})
+        std::ofstream(htdocs / name) << "installed";
+    WriteList({"\\htdocs\\\x80.txt", "\\htdocs\\caf\xE9.html"});
+    auto* form = SwitchTo<Form1>(nullptr);
+    form->Timer1_Timer();
+    EXPECT_FALSE(fs::exists(htdocs / "\u20AC.txt"));
+    EXPECT_FALSE(fs::exists(htdocs / "caf\u00E9.html"));
+    EXPECT_TRUE(fs::exists(htdocs / "caf\u00C3\u00A9.html")) << "the bytes read as UTF-8 text";
+}
+
 TEST_F(UninstallTest, MissingOrEmptyListShowsTheBaseAloneAndDeletesNothing) {
     Touch(kRoot + "\\htdocs\\index.html");
     for (bool listExists : {false, true}) {

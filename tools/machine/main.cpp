@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
         std::cout << platform::PrefixDir().string() << "\n";
         return 0;
     }
+    // Every other command works on a machine that exists; none of them makes one.
+    if (!platform::IsMachine(platform::PrefixDir())) {
+        std::cerr << "machine: " << platform::PrefixDir().string()
+                  << " is not a machine; make it with `machine create`\n";
+        return 1;
+    }
     if (command == "reg" && args.size() >= 5) {
         const auto root = machine_tool::RootByName(args[2]);
         if (!root)
