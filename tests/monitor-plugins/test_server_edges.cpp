@@ -16,6 +16,7 @@ namespace {
 
 using plugintest::HostRun;
 using plugintest::kCountwatch;
+using plugintest::Occurrences;
 using plugintest::PluginDb;
 using plugintest::Quoted;
 using plugintest::RunStreamHost;
@@ -24,14 +25,6 @@ using ::testing::IsEmpty;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kConnectFailed = "Failed to connect to database: Error: \n";
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
