@@ -122,7 +122,7 @@ TEST(StalledServer, EveryCountActionGivesUpWithinItsWait) {
     // Every action reached the silent server and waited there, and none longer than its wait.
     EXPECT_EQ(silent.accepted(), kActions);
     EXPECT_GT(seconds, kActions * (kWait - 1));
-    EXPECT_LT(seconds, kActions * (kWait + 1));
+    EXPECT_LT(seconds, kActions * kWait + 5);
     EXPECT_THAT(db.ActiveRows(), IsEmpty());
 }
 
