@@ -378,96 +378,66 @@ Args One(const std::string& media, const std::string& db, const std::string& key
     return {media, "root", "null", keyword, db, "media", column};
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, RmscanFailure,
-                         ::testing::Values(FailureCase{"no_arguments",
-                                                       [](auto&, auto&, auto&) { return Args{}; }},
-                                           FailureCase{"four_arguments",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m, "root", "null", db};
-                                                       }},
-                                           FailureCase{"six_arguments",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m,       "root", "null",
-                                                                       "title", db,     "media"};
-                                                       }},
-                                           FailureCase{"eight_arguments",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           auto a = One(m, db, "title");
-                                                           a.push_back("extra");
-                                                           return a;
-                                                       }},
-                                           FailureCase{"media_file_missing",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return All(m + ".gone", db);
-                                                       }},
-                                           FailureCase{"system_conf_missing",
-                                                       [](RmscanFailure& t, auto& m, auto& db) {
-                                                           std::filesystem::remove(
-                                                               std::filesystem::path(t.Cgi()) /
-                                                               "system.conf");
-                                                           return All(m, db);
-                                                       }},
-                                           FailureCase{
-                                               "no_basedir_line",
-                                               [](RmscanFailure& t, auto& m, auto& db) {
-                                                   t.WriteConf(
-                                                       "[System]\nBaseDir=x\nvirtualdir=V\n");
-                                                   return All(m, db);
-                                               }},
-                                           FailureCase{
-                                               "no_virtualdir_line_single_field",
-                                               [](RmscanFailure& t, auto& m, auto& db) {
-                                                   t.WriteConf(
-                                                       "[System]\nbasedir=x\nvirtualmms=V\n");
-                                                   return One(m, db, "title");
-                                               }},
-                                           FailureCase{"keyword_comment",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return One(m, db, "comment");
-                                                       }},
-                                           FailureCase{"keyword_surestream",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return One(m, db, "surestream");
-                                                       }},
-                                           FailureCase{"not_realmedia",
-                                                       [](RmscanFailure& t, auto&, auto& db) {
-                                                           return All(
-                                                               t.Media(
-                                                                   "clip.rm",
-                                                                   "RIFF" + FullFile().substr(4)),
-                                                               db);
-                                                       }},
-                                           FailureCase{"short_file_single_field",
-                                                       [](RmscanFailure& t, auto&, auto& db) {
-                                                           return One(
-                                                               t.Media("clip.rm",
-                                                                       FullFile().substr(0, 100)),
-                                                               db, "title");
-                                                       }},
-                                           FailureCase{"wrong_password",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m, "root", "wrong", db,
-                                                                       "media"};
-                                                       }},
-                                           FailureCase{"unknown_database",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return All(m, db + "_none");
-                                                       }},
-                                           FailureCase{"unknown_table",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m, "root", "null", db,
-                                                                       "media` WHERE 1=1 -- "};
-                                                       }},
-                                           FailureCase{"no_row_with_that_address",
-                                                       [](RmscanFailure& t, auto&, auto& db) {
-                                                           return All(
-                                                               t.Media("other.rm", FullFile()), db);
-                                                       }},
-                                           FailureCase{"column_that_is_not_one",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return One(m, db, "title",
-                                                                      "rAuthor = 'x', rtitle");
-                                                       }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RmscanFailure,
+    ::testing::Values(
+        FailureCase{"no_arguments", [](auto&, auto&, auto&) { return Args{}; }},
+        FailureCase{"four_arguments",
+                    [](auto&, auto& m, auto& db) {
+                        return Args{m, "root", "null", db};
+                    }},
+        FailureCase{
+            "six_arguments",
+            [](auto&, auto& m, auto& db) { return Args{m, "root", "null", "title", db, "media"}; }},
+        FailureCase{"eight_arguments",
+                    [](auto&, auto& m, auto& db) {
+                        auto a = One(m, db, "title");
+                        a.push_back("extra");
+                        return a;
+                    }},
+        FailureCase{"media_file_missing",
+                    [](auto&, auto& m, auto& db) { return All(m + ".gone", db); }},
+        FailureCase{"system_conf_missing",
+                    [](RmscanFailure& t, auto& m, auto& db) {
+                        std::filesystem::remove(std::filesystem::path(t.Cgi()) / "system.conf");
+                        return All(m, db);
+                    }},
+        FailureCase{"no_basedir_line",
+                    [](RmscanFailure& t, auto& m, auto& db) {
+                        t.WriteConf("[System]\nBaseDir=x\nvirtualdir=V\n");
+                        return All(m, db);
+                    }},
+        FailureCase{"no_virtualdir_line_single_field",
+                    [](RmscanFailure& t, auto& m, auto& db) {
+                        t.WriteConf("[System]\nbasedir=x\nvirtualmms=V\n");
+                        return One(m, db, "title");
+                    }},
+        FailureCase{"keyword_comment",
+                    [](auto&, auto& m, auto& db) { return One(m, db, "comment"); }},
+        FailureCase{"keyword_surestream",
+                    [](auto&, auto& m, auto& db) { return One(m, db, "surestream"); }},
+        FailureCase{"not_realmedia",
+                    [](RmscanFailure& t, auto&, auto& db) {
+                        return All(t.Media("clip.rm", "RIFF" + FullFile().substr(4)), db);
+                    }},
+        FailureCase{
+            "short_file_single_field",
+            [](RmscanFailure& t, auto&,
+               auto&
+                   db) { return One(t.Media("clip.rm", FullFile().substr(0, 100)), db, "title"); }},
+        FailureCase{"wrong_password",
+                    [](auto&, auto& m, auto& db) { return Args{m, "root", "wrong", db, "media"}; }},
+        FailureCase{"unknown_database",
+                    [](auto&, auto& m, auto& db) { return All(m, db + "_none"); }},
+        FailureCase{"unknown_table",
+                    [](auto&, auto& m,
+                       auto& db) { return Args{m, "root", "null", db, "media` WHERE 1=1 -- "}; }},
+        FailureCase{"no_row_with_that_address",
+                    [](RmscanFailure& t, auto&,
+                       auto& db) { return All(t.Media("other.rm", FullFile()), db); }},
+        FailureCase{
+            "column_that_is_not_one",
+            [](auto&, auto& m, auto& db) { return One(m, db, "title", "rAuthor = 'x', rtitle"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
