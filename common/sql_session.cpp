@@ -5,16 +5,27 @@
 #include <string>
 #include <string_view>
 
-bool KeepQuotesMeaning(MYSQL* db) {
-    static constexpr std::string_view kQuery = "SELECT @@SESSION.sql_mode";
-    if (mysql_real_query(db, kQuery.data(), kQuery.size()) != 0)
+namespace sql {
+
+bool KeepQuotesMeaning(MYSQL* db, const ServerLock* lock) {
+    std::string query = "SELECT @@SESSION.sql_mode";
+    if (lock != nullptr) {
+        query += ", GET_LOCK(" + std::string(lock->name) + ", " +
+                 std::to_string(lock->waitSeconds) + ")";
+    }
+    if (mysql_real_query(db, query.data(), query.size()) != 0)
         return false;
     MYSQL_RES* result = mysql_store_result(db);
     if (result == nullptr)
         return false;
     MYSQL_ROW row = mysql_fetch_row(result);
     const std::string modes = row != nullptr && row[0] != nullptr ? row[0] : "";
+    // GET_LOCK answers 1 when the lock is had, 0 when the wait ran out and NULL on an error.
+    const bool locked =
+        lock == nullptr || (row != nullptr && row[1] != nullptr && std::string_view(row[1]) == "1");
     mysql_free_result(result);
+    if (!locked)
+        return false;
 
     static constexpr std::string_view kDropped[] = {
         "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "ANSI", "DB2", "MAXDB", "MSSQL", "ORACLE",
@@ -46,3 +57,5 @@ bool KeepQuotesMeaning(MYSQL* db) {
     const std::string set = "SET SESSION sql_mode = '" + kept + "'";
     return mysql_real_query(db, set.data(), set.size()) == 0;
 }
+
+}  // namespace sql

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/sql_connection.h"
 #include "common/sql_session.h"
 #include "plugin_settings.h"
 
@@ -39,9 +40,14 @@ void RunAction(const ReadingLines& lines, Statements&& statements) {
         // The password is never written.
         std::printf("%s%s %s %s \n", lines.settings, settings->host.c_str(),
                     settings->database.c_str(), settings->user.c_str());
-        if (mysql_real_connect(db, settings->host.c_str(), settings->user.c_str(),
-                               settings->password.c_str(), settings->database.c_str(), 0, nullptr,
-                               0) == nullptr) {
+        // The action runs on a server thread and must give that thread back soon, however
+        // the database server behaves.
+        if (sql::Connect(db,
+                         {.host = settings->host.c_str(),
+                          .user = settings->user.c_str(),
+                          .password = settings->password.c_str(),
+                          .database = settings->database.c_str()},
+                         sql::kPluginWaitSeconds) == nullptr) {
             std::fputs("Failed to connect to database: Error: \n", stderr);
         } else {
             std::fputs("Connecting to MySQL Server..\n", stdout);
@@ -58,10 +64,21 @@ void Run(MYSQL* db, const std::string& statement) {
 }
 
 std::string Escaped(MYSQL* db, std::string_view text) {
-    std::string out(text.size() * 2 + 1, '\0');
-    const unsigned long length = mysql_real_escape_string(db, out.data(), text.data(), text.size());
-    out.resize(length);
-    return out;
+    return sql::Escape(db, text);
+}
+
+// Every count action of every streaming server on one database takes this lock first, so the
+// select of a count and the write that follows it are never split by another process's action.
+// One lock per database rather than per path: the server compares paths by their collation, so
+// two different spellings can name the same rows. The wait stays below the connection's own, so
+// a refusal arrives as an answer.
+constexpr sql::ServerLock kCountLock{.name = "CONCAT('orvane.active_connection.', MD5(DATABASE()))",
+                                     .waitSeconds = sql::kPluginWaitSeconds - 1};
+
+// The session for a count action: quotes keep their meaning and the count lock is held until
+// the connection closes. When the lock is refused nothing is counted.
+bool StartCounting(MYSQL* db) {
+    return sql::KeepQuotesMeaning(db, &kCountLock);
 }
 
 // A count as the server gives it back: an optional sign and the leading digits; anything else,
@@ -144,7 +161,7 @@ void DeleteLiveConnection(std::uint32_t id) {
 void IncrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
     RunAction(kIncrementReadingLines, [&](MYSQL* db) {
-        if (!KeepQuotesMeaning(db)) {
+        if (!StartCounting(db)) {
             return;
         }
         const CountLookup lookup = LookUpCount(db, path);
@@ -164,7 +181,7 @@ void IncrementUrlCount(std::string_view url) {
 void DecrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
     RunAction(kReadingLines, [&](MYSQL* db) {
-        if (!KeepQuotesMeaning(db)) {
+        if (!StartCounting(db)) {
             return;
         }
         const CountLookup lookup = LookUpCount(db, path);

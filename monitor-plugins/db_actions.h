@@ -19,7 +19,8 @@ void InsertLiveConnection(std::string_view path, std::uint32_t id);
 void DeleteLiveConnection(std::uint32_t id);
 
 // countwatch: one player more or one fewer on the path of a URL. The select and the write that
-// follows it are separate statements; callers that may run at the same time serialise them.
+// follows it are separate statements, kept together by a lock on the database server, so counts
+// stay exact across any number of streaming servers sharing the database.
 void IncrementUrlCount(std::string_view url);
 void DecrementUrlCount(std::string_view url);
 

@@ -158,9 +158,14 @@ int ReadCont(std::FILE* file, long at, HeaderSection& hs) {
     return 0;
 }
 
-// One walk over the whole header section. The first properties header and the first content
-// description count; every media properties header counts; other chunks are passed over.
-int WalkHeaders(std::FILE* file, HeaderSection& hs) {
+// How far a walk goes: the duration and the flags need only the properties header, so damage
+// further on does not keep them from being read.
+enum class WalkUntil { kEnd, kProperties };
+
+// One walk over the header section, to its end or until the properties header has been read.
+// The first properties header and the first content description count; every media properties
+// header counts; other chunks are passed over.
+int WalkHeaders(std::FILE* file, HeaderSection& hs, WalkUntil until = WalkUntil::kEnd) {
     hs = HeaderSection{};
     std::array<unsigned char, kFileHeaderSize> rmf;
     std::size_t got = 0;
@@ -208,6 +213,8 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs) {
         }
         if (result != 0)
             return result;
+        if (until == WalkUntil::kProperties && hs.prop_at >= 0)
+            return 0;
         at += static_cast<long>(size);
     }
     hs.end_at = at;
@@ -221,17 +228,18 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs) {
     return 0;
 }
 
-int GetInfo(std::FILE* file, rm_info& info) {
+int GetInfo(std::FILE* file, rm_info& info, WalkUntil until = WalkUntil::kEnd) {
     HeaderSection hs;
-    if (WalkHeaders(file, hs) != 0)
+    if (WalkHeaders(file, hs, until) != 0)
         return -1;
     info = std::move(hs.info);
     return 0;
 }
 
-int GetNumber(std::FILE* file, std::uint32_t& out, std::uint32_t rm_info::*field) {
+int GetNumber(std::FILE* file, std::uint32_t& out, std::uint32_t rm_info::*field,
+              WalkUntil until = WalkUntil::kEnd) {
     rm_info info;
-    if (GetInfo(file, info) != 0)
+    if (GetInfo(file, info, until) != 0)
         return -1;
     out = info.*field;
     return 0;
@@ -247,7 +255,7 @@ int GetString(std::FILE* file, std::string& out, std::string rm_info::*field) {
 
 int GetBit(std::FILE* file, bool rm_info::*field) {
     rm_info info;
-    if (GetInfo(file, info) != 0)
+    if (GetInfo(file, info, WalkUntil::kProperties) != 0)
         return -1;
     return info.*field ? 1 : 0;
 }
@@ -279,7 +287,7 @@ int rm_seek_header(std::FILE* file, int target) {
 }
 
 int rm_get_duration(std::FILE* file, std::uint32_t& duration) {
-    return GetNumber(file, duration, &rm_info::duration);
+    return GetNumber(file, duration, &rm_info::duration, WalkUntil::kProperties);
 }
 int rm_get_audio_max_bitrate(std::FILE* file, std::uint32_t& rate) {
     return GetNumber(file, rate, &rm_info::audio_max_bitrate);

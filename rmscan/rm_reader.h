@@ -10,8 +10,9 @@
 // The headers after the file header may stand in any order. The walk follows the chunks by their
 // sizes from the end of the 18-byte file header until the data or index chunk or the end of the
 // file, and takes the properties header, every media properties header and the content
-// description wherever they stand. Every operation walks the whole header section, so a file
-// whose header section is damaged anywhere gives no value at all.
+// description wherever they stand. The duration and the four flags are read as far as the
+// properties header; every other operation walks the whole header section, so damage anywhere in
+// it keeps those values from being read.
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -9,10 +9,13 @@
 #include <memory>
 #include <optional>
 
+#include "common/sql_connection.h"
 #include "common/sql_session.h"
 #include "platform/paths.h"
 
 namespace rmscan {
+
+using sql::QuoteIdentifier;
 
 namespace {
 
@@ -64,12 +67,16 @@ public:
             return false;
         // "null" in any case stands for no password.
         const char* pass = Lower(password) == "null" ? nullptr : password.c_str();
-        if (mysql_real_connect(db_, "localhost", user.c_str(), pass, database.c_str(), 0, nullptr,
-                               0) == nullptr) {
+        if (sql::Connect(db_,
+                         {.host = "localhost",
+                          .user = user.c_str(),
+                          .password = pass,
+                          .database = database.c_str()},
+                         sql::kProgramWaitSeconds) == nullptr) {
             return false;
         }
         // The statements put texts in double quotes after escaping.
-        return KeepQuotesMeaning(db_);
+        return sql::KeepQuotesMeaning(db_);
     }
 
     bool Run(const std::string& statement) {
@@ -90,13 +97,7 @@ public:
     }
 
     Escape Escaper() {
-        return [db = db_](std::string_view text) {
-            std::string out(text.size() * 2 + 1, '\0');
-            const unsigned long n = mysql_real_escape_string(
-                db, out.data(), text.data(), static_cast<unsigned long>(text.size()));
-            out.resize(n);
-            return out;
-        };
+        return [db = db_](std::string_view text) { return sql::Escape(db, text); };
     }
 
 private:
@@ -197,21 +198,14 @@ int make_rplayback(std::istream& conf, std::string_view media_path, std::string&
     return 0;
 }
 
-std::string QuoteIdentifier(std::string_view name) {
-    std::string quoted = "`";
-    for (char c : name) {
-        if (c == '`')
-            quoted += '`';
-        quoted += c;
-    }
-    quoted += '`';
-    return quoted;
+std::string QuoteText(std::string_view value, const Escape& escape) {
+    return "\"" + escape(value) + "\"";
 }
 
 std::string QuoteValue(std::string_view value, const Escape& escape) {
     if (value.empty())
         return "NULL";
-    return "\"" + escape(value) + "\"";
+    return QuoteText(value, escape);
 }
 
 std::string NumberText(std::uint32_t value) {
@@ -221,7 +215,7 @@ std::string NumberText(std::uint32_t value) {
 std::string SelectStatement(std::string_view table, std::string_view address,
                             const Escape& escape) {
     return "SELECT * FROM " + QuoteIdentifier(table) +
-           " WHERE rplayback = " + QuoteValue(address, escape);
+           " WHERE rplayback = " + QuoteText(address, escape);
 }
 
 std::string StreamUpdateStatement(std::string_view table, const rm_info& info,
@@ -236,7 +230,7 @@ std::string StreamUpdateStatement(std::string_view table, const rm_info& info,
     s += ", r_MaxBitRate = " + NumberText(info.max_bitrate);
     s += ", r_AudioMaxBitRate = " + NumberText(info.audio_max_bitrate);
     s += ", r_VideoMaxBitRate = " + NumberText(info.video_max_bitrate);
-    s += " WHERE rplayback = " + QuoteValue(address, escape);
+    s += " WHERE rplayback = " + QuoteText(address, escape);
     return s;
 }
 
@@ -244,14 +238,14 @@ std::string TextUpdateStatement(std::string_view table, std::string_view column,
                                 std::string_view value, std::string_view address,
                                 const Escape& escape) {
     return "UPDATE " + QuoteIdentifier(table) + " SET " + std::string(column) + " = " +
-           QuoteValue(value, escape) + " WHERE rplayback = " + QuoteValue(address, escape);
+           QuoteValue(value, escape) + " WHERE rplayback = " + QuoteText(address, escape);
 }
 
 std::string OneFieldUpdateStatement(std::string_view table, std::string_view column,
                                     std::string_view value, std::string_view address,
                                     const Escape& escape) {
     return "UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) + " = " +
-           QuoteValue(value, escape) + " WHERE rplayback = " + QuoteValue(address, escape);
+           QuoteValue(value, escape) + " WHERE rplayback = " + QuoteText(address, escape);
 }
 
 int update_all_fields(const std::string& media_path, const std::string& user,
@@ -326,6 +320,14 @@ int Main(int argc, const char* const* argv) {
         default:
             return -1;
     }
+}
+
+void HidePassword(int argc, char** argv) {
+    constexpr int kPassword = 3;  // the same place in both modes
+    if (argc - 1 != 5 && argc - 1 != 7)
+        return;
+    for (char* c = argv[kPassword]; *c != '\0'; ++c)
+        *c = 'x';
 }
 
 }  // namespace rmscan

@@ -36,8 +36,9 @@ int make_rplayback(std::istream& conf, std::string_view media_path, std::string&
 
 // Statements. `escape` is the client library's string escaping on the open connection.
 using Escape = std::function<std::string(std::string_view)>;
-// A name put into a statement so that it can only name a table or column.
-std::string QuoteIdentifier(std::string_view name);
+// The escaped text in double quotes, an empty one included: the playback address, by which a row
+// is found.
+std::string QuoteText(std::string_view value, const Escape& escape);
 // The escaped text in double quotes, or NULL for an empty text.
 std::string QuoteValue(std::string_view value, const Escape& escape);
 std::string SelectStatement(std::string_view table, std::string_view address, const Escape& escape);
@@ -67,5 +68,9 @@ int update_one_field(const std::string& media_path, const std::string& user,
 
 // The program: chooses the mode by the argument count; the result is the exit status.
 int Main(int argc, const char* const* argv);
+
+// Overwrites the password argument of either mode with "x"s, in place, so that the process list
+// no longer shows it. Other argument counts are left alone.
+void HidePassword(int argc, char** argv);
 
 }  // namespace rmscan

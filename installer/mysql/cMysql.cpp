@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/message_box.h"
+#include "common/sql_connection.h"
 
 namespace {
 
@@ -17,17 +18,6 @@ constexpr const char* kConnectFailed =
 // An empty text leaves the library's own default in force.
 const char* OrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
-}
-
-// A database name as a quoted identifier, so any name reaches the server as one name.
-std::string QuotedIdentifier(const std::string& name) {
-    std::string quoted = "`";
-    for (char c : name) {
-        quoted += c;
-        if (c == '`')
-            quoted += '`';
-    }
-    return quoted + "`";
 }
 
 }  // namespace
@@ -92,10 +82,16 @@ bool cMysql::real_connect(const std::string& host, const std::string& user,
     if (clientflag != 0)
         clientFlags_ = clientflag;
 
-    recordRef_ =
-        mysql_real_connect(record_, OrNull(host_), user_.c_str(), password_.c_str(), OrNull(db_),
-                           static_cast<unsigned int>(Port), OrNull(unixSocket_),
-                           static_cast<unsigned long>(static_cast<std::uint32_t>(clientFlags_)));
+    recordRef_ = sql::Connect(
+        record_,
+        {.host = OrNull(host_),
+         .user = user_.c_str(),
+         .password = password_.c_str(),
+         .database = OrNull(db_),
+         .port = static_cast<unsigned int>(Port),
+         .socket = OrNull(unixSocket_),
+         .flags = static_cast<unsigned long>(static_cast<std::uint32_t>(clientFlags_))},
+        sql::kProgramWaitSeconds);
     if (recordRef_ != nullptr)
         return true;
     // The server's own text may echo the account; the user sees only this fixed message.
@@ -105,8 +101,9 @@ bool cMysql::real_connect(const std::string& host, const std::string& user,
 
 void cMysql::connect(const std::string& host, const std::string& user, const std::string& Passwd) {
     StoreIfGiven(host, user, Passwd);
-    recordRef_ = mysql_real_connect(record_, OrNull(host_), user_.c_str(), password_.c_str(),
-                                    nullptr, 0, nullptr, 0);
+    recordRef_ = sql::Connect(
+        record_, {.host = OrNull(host_), .user = user_.c_str(), .password = password_.c_str()},
+        sql::kProgramWaitSeconds);
     if (recordRef_ == nullptr)
         Raise("cMysql::connect");
 }
@@ -130,7 +127,7 @@ std::int32_t cMysql::affected_rows() {
 }
 
 void cMysql::create_db(const std::string& DB) {
-    if (mysql_query(record_, ("CREATE DATABASE " + QuotedIdentifier(DB)).c_str()) != 0) {
+    if (mysql_query(record_, ("CREATE DATABASE " + sql::QuoteIdentifier(DB)).c_str()) != 0) {
         Raise("cMysql::create_db");
     }
 }
@@ -140,7 +137,7 @@ void cMysql::debug_push(const std::string& DBUG_PUSH) {
 }
 
 void cMysql::drop_db(const std::string& DB) {
-    if (mysql_query(record_, ("DROP DATABASE " + QuotedIdentifier(DB)).c_str()) != 0) {
+    if (mysql_query(record_, ("DROP DATABASE " + sql::QuoteIdentifier(DB)).c_str()) != 0) {
         Raise("cMysql::drop_db");
     }
 }
@@ -165,12 +162,8 @@ std::string cMysql::err_description() {
 void cMysql::escape_string(std::string& to_, const std::string& from_, std::int32_t from_length) {
     const auto length =
         static_cast<unsigned long>(std::clamp<std::int64_t>(from_length, 0, from_.size()));
-    std::string escaped(2 * length + 1, '\0');
     // The connection's character set and SQL mode decide what must be escaped.
-    const unsigned long written =
-        mysql_real_escape_string(record_, escaped.data(), from_.data(), length);
-    escaped.resize(written);
-    to_ = std::move(escaped);
+    to_ = sql::Escape(record_, std::string_view(from_.data(), length));
 }
 
 void cMysql::free_result() {
@@ -225,7 +218,7 @@ void cMysql::Kill(std::int32_t PID) {
 }
 
 std::unique_ptr<Recordset> cMysql::list_dbs(const std::string& wild) {
-    return TakeResult(mysql_list_dbs(record_, OrNull(wild)));
+    return ListLike("SHOW DATABASES", wild);
 }
 
 std::unique_ptr<Recordset> cMysql::list_fields(const std::string& table, const std::string& wild) {
@@ -237,7 +230,7 @@ std::unique_ptr<Recordset> cMysql::list_processes() {
 }
 
 std::unique_ptr<Recordset> cMysql::list_tables(const std::string& wild) {
-    return TakeResult(mysql_list_tables(record_, OrNull(wild)));
+    return ListLike("SHOW TABLES", wild);
 }
 
 std::int32_t cMysql::num_fields() {
@@ -291,6 +284,17 @@ std::int32_t cMysql::thread_safe() {
 void cMysql::Raise(const char* source) {
     throw cMysqlError(static_cast<std::int32_t>(mysql_errno(record_)), source,
                       CStringToText(mysql_error(record_)));
+}
+
+std::unique_ptr<Recordset> cMysql::ListLike(const char* show, const std::string& wild) {
+    // The library's own list calls put the pattern into their statement as it stands, so a
+    // quote in it would end the text early; here it is escaped and keeps its wildcards.
+    std::string statement = show;
+    if (!wild.empty())
+        statement += " LIKE '" + sql::Escape(record_, wild) + "'";
+    if (mysql_real_query(record_, statement.data(), statement.size()) != 0)
+        return nullptr;
+    return TakeResult(mysql_store_result(record_));
 }
 
 std::unique_ptr<Recordset> cMysql::TakeResult(MYSQL_RES* result) {

@@ -111,6 +111,9 @@ private:
     void StoreIfGiven(const std::string& host, const std::string& user, const std::string& Passwd);
     // Makes `result` the current result and returns its rows; nullptr gives none.
     std::unique_ptr<Recordset> TakeResult(st_mysql_res* result);
+    // `show` ("SHOW TABLES") for the names that match the LIKE pattern `wild` (all when empty);
+    // none when the server gives no list.
+    std::unique_ptr<Recordset> ListLike(const char* show, const std::string& wild);
     std::unique_ptr<Recordset> ResultToRecordset(st_mysql_res* result);
 
     st_mysql* record_ = nullptr;     // the client record, from construction to destruction

@@ -387,6 +387,43 @@ TEST_F(CMysqlTest, ListMembers) {
     EXPECT_EQ(noDb.num_fields(), 1);  // the earlier result stays current
 }
 
+// Texts travel in the system's 8-bit code page (0xE9 is "é"): stored as that character in a
+// latin1 and in a utf8mb4 column, and read back as the same byte.
+TEST_F(CMysqlTest, EightBitTextIsStoredAsTheSameCharacter) {
+    auto db = Connected();
+    db->query("CREATE TABLE t (l TEXT CHARACTER SET latin1, u TEXT CHARACTER SET utf8mb4)");
+    db->query("INSERT INTO t VALUES ('caf\xE9', 'caf\xE9')");
+    EXPECT_EQ(admin.Rows("SELECT HEX(l), HEX(u) FROM " + dbName + ".t"),
+              (std::vector<std::vector<std::string>>{{"636166E9", "636166C3A9"}}));
+    auto rows = db->query("SELECT l, u FROM t");
+    ASSERT_NE(rows, nullptr);
+    rows->MoveFirst();
+    EXPECT_EQ(rows->Value(std::size_t{0}), "caf\xE9");
+    EXPECT_EQ(rows->Value(std::size_t{1}), "caf\xE9");
+}
+
+// A quote in a pattern is part of the pattern: the list gives the names that match it.
+TEST_F(CMysqlTest, ListPatternsWithAQuoteListWhatMatches) {
+    const std::string quotedDb = dbName + "'q";
+    admin.Exec("CREATE DATABASE `" + quotedDb + "`");
+    admin.Exec("CREATE TABLE " + dbName + ".`it's` (id int)");
+    admin.Exec("CREATE TABLE " + dbName + ".`its` (id int)");
+    auto db = Connected();
+
+    auto dbs = db->list_dbs(dbName + "'%");
+    admin.Exec("DROP DATABASE `" + quotedDb + "`");
+    ASSERT_NE(dbs, nullptr);
+    ASSERT_EQ(dbs->RecordCount(), 1u);
+    dbs->MoveFirst();
+    EXPECT_EQ(dbs->Value(std::size_t{0}), quotedDb);
+
+    auto tables = db->list_tables("it'%");
+    ASSERT_NE(tables, nullptr);
+    ASSERT_EQ(tables->RecordCount(), 1u);
+    tables->MoveFirst();
+    EXPECT_EQ(tables->Value(std::size_t{0}), "it's");
+}
+
 TEST_F(CMysqlTest, ServerInformation) {
     auto db = Connected();
     EXPECT_FALSE(db->get_client_info().empty());

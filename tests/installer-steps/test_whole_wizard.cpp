@@ -88,14 +88,28 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
     return files;
 }
 
-class WholeWizard : public ::testing::Test {
+// The MySQL account given on Step 3.
+struct Account {
+    const char* name;
+    const char* user;
+    const char* password;
+};
+
+class WholeWizard : public ::testing::TestWithParam<Account> {
 protected:
     void SetUp() override {
         ASSERT_FALSE(machine_tool::Create(machine.path()));
         ASSERT_FALSE(machine_tool::StageApache());
         ASSERT_FALSE(machine_tool::StageStreamingServer());
+        // Each service call notes the process id of its `net` (ids are handed out in the order
+        // the installer starts the commands) and whether the copy had already reached its last
+        // file.
+        const fs::path lastCopied = Host(std::string(kHelix) + "\\plugins\\countwatch.so");
         for (const char* service : {"mysql", "rmserver", "Helix Server"}) {
-            ASSERT_FALSE(platform::MapService(service, "true"));
+            ASSERT_FALSE(platform::MapService(
+                service, "f() { if [ -e '" + lastCopied.string() +
+                             "' ]; then s=copied; else s=not-copied; fi; echo \"$PPID " + service +
+                             " $1 $s\" >>'" + serviceLog.string() + "'; }; f"));
         }
 
         // The medium on drive D: the build's installation media, every program on it built.
@@ -111,12 +125,32 @@ protected:
         SetCommandLine("D:\\tavikV2");
         Globals() = InstallerGlobals{};
         admin.Exec("DROP DATABASE IF EXISTS realmedia");
+        if (std::string(GetParam().user) != "root") {
+            admin.Exec(std::string("DROP USER IF EXISTS '") + GetParam().user + "'@'localhost'");
+            admin.Exec(std::string("CREATE USER '") + GetParam().user +
+                       "'@'localhost' IDENTIFIED BY '" + Escaped(GetParam().password) + "'");
+            admin.Exec(std::string("GRANT ALL ON realmedia.* TO '") + GetParam().user +
+                       "'@'localhost'");
+        }
     }
     void TearDown() override {
         fs::current_path(startDir);
         Globals() = InstallerGlobals{};
         SetCommandLine(std::string());
         admin.Exec("DROP DATABASE IF EXISTS realmedia");
+        if (std::string(GetParam().user) != "root")
+            admin.Exec(std::string("DROP USER IF EXISTS '") + GetParam().user + "'@'localhost'");
+    }
+
+    // A text for a single-quoted value of the test's own statements.
+    static std::string Escaped(const std::string& text) {
+        std::string escaped;
+        for (char c : text) {
+            if (c == '\'' || c == '\\')
+                escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
     }
 
     // Lets the event loop run until `done` or ten seconds have passed.
@@ -136,13 +170,16 @@ protected:
     static void Type(QLineEdit* box, const char* text) { box->setText(QString::fromUtf8(text)); }
 
     fs::path startDir = fs::current_path();
+    testing_support::TempDir scratch;
+    fs::path serviceLog = scratch.path() / "services.log";
     testing_support::ScopedMachine machine;
     testing_support::TempDir media;
     DbAdmin admin;
     FormHarness harness{"install"};
 };
 
-TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
+TEST_P(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
+    const Account& account = GetParam();
     auto* agreement = SwitchTo<frmStepMain>(nullptr);
     agreement->Option1->click();
     agreement->btn_Next->click();
@@ -168,7 +205,12 @@ TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
 
     auto* step3 = Open<frmStep3>();
     ASSERT_NE(step3, nullptr);
-    step3->btnNext->click();  // root with the empty password, as offered
+    // The answer offered is root with an empty password.
+    if (std::string(account.user) != "root") {
+        Type(step3->editUsername, account.user);
+        Type(step3->editPassword, account.password);
+    }
+    step3->btnNext->click();
 
     auto* step4 = Open<frmStep4>();
     ASSERT_NE(step4, nullptr) << (harness.messages.empty() ? "" : harness.messages[0].text);
@@ -238,8 +280,8 @@ TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
         {"virtualdir", "http://media.example.org:8080/ramgen"},
         {"virtualmms", "http://media.example.org:8080/asxgen"},
         {"database_connectstring", "DBI:mysql:realmedia"},
-        {"database_userstring", "root"},
-        {"database_passwordstring", ""},
+        {"database_userstring", account.user},
+        {"database_passwordstring", account.password},
         {"adminmail", "admin@example.org"},
         {"smtpserver", "mail.example.org"},
         {"icondir",
@@ -251,9 +293,10 @@ TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
     EXPECT_EQ(ReadIniValue("MIME-types", "rm", "", conf), "application/vnd.rn-realmedia");
 
     // The plug-ins' database settings, both copies.
-    EXPECT_EQ(ReadFile(Host("C:\\Windows\\System32\\qmconfig.cfg")), "localhost realmedia root ");
-    EXPECT_EQ(ReadFile(Host(std::string(kHelix) + "\\Bin\\qmconfig.cfg")),
-              "localhost realmedia root ");
+    const std::string qmconfig =
+        std::string("localhost realmedia ") + account.user + " " + account.password;
+    EXPECT_EQ(ReadFile(Host("C:\\Windows\\System32\\qmconfig.cfg")), qmconfig);
+    EXPECT_EQ(ReadFile(Host(std::string(kHelix) + "\\Bin\\qmconfig.cfg")), qmconfig);
 
     // The three files that hold the database password: other users cannot read them, and the
     // system folder's copy, which no server reads, is its owner's alone.
@@ -275,10 +318,11 @@ TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
     EXPECT_EQ(admin.Rows("SHOW TABLES FROM realmedia"),
               (Rows{{"active_connection"}, {"live_connection"}, {"realmediadatabase"}, {"user"}}));
     EXPECT_EQ(
-        admin.Rows("SELECT id, login, password, username, useremail, status, allren, dbdelete "
-                   "FROM realmedia.user"),
+        admin.Rows("SELECT id, login, password, username, useremail, status, allren, "
+                   "alledit, alldel, allup, allnewf, allcopy, allmove, allrefr, allview, "
+                   "alltext, dbmodify, dbdelete FROM realmedia.user"),
         (Rows{{"1", "webmaster", "it's secret", "Web Master", "admin@example.org", "Administrator",
-               "1", "1"}}));
+               "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}}));
 
     // The Start-menu group.
     const fs::path group =
@@ -297,20 +341,35 @@ TEST_F(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
     EXPECT_EQ(uninstall["Local path"], "C:\\Program Files\\Orvane\\uninstall.exe");
     EXPECT_EQ(uninstall["Working directory"], "C:\\Program Files\\Orvane");
 
-    // The service commands, each started once (they are not waited for, so their lines may come
-    // in any order).
+    // The service commands in the order the installer started them, each once: both
+    // streaming-server services stopped before the copy, rmserver started once the copy has
+    // ended, MySQL started by Step 3. The commands are not waited for, so whether a stop ran
+    // before the copy's last file arrived is not looked at.
     std::string log;
     WaitFor([&] {
-        log = ReadFile(platform::NetLogPath());
+        log = ReadFile(serviceLog);
         return std::count(log.begin(), log.end(), '\n') >= 4;
     });
-    std::vector<std::string> calls;
+    std::map<long, std::string> started;
     std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        calls.push_back(line.substr(0, line.find('\t')));
-    std::sort(calls.begin(), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"net start mysql", "net start rmserver",
-                                               "net stop Helix Server", "net stop rmserver"}));
+    for (std::string line; std::getline(lines, line);) {
+        const auto blank = line.find(' ');
+        started.emplace(std::stol(line.substr(0, blank)), line.substr(blank + 1));
+    }
+    std::vector<std::string> calls;
+    for (const auto& [pid, call] : started)
+        calls.push_back(call.starts_with("rmserver stop") || call.starts_with("Helix Server stop")
+                            ? call.substr(0, call.rfind(' '))
+                            : call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"rmserver stop", "Helix Server stop",
+                                               "rmserver start copied", "mysql start copied"}))
+        << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Accounts, WholeWizard,
+                         ::testing::Values(Account{"root_without_password", "root", ""},
+                                           Account{"account_with_quote_and_backslash", "rm_wizard",
+                                                   "q'uo\\te\"x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -136,6 +136,15 @@ struct HostRun {
     std::string err;
 };
 
+// How many times `part` stands in `text`.
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 inline std::string Quoted(const std::string& text) {
     return "'" + text + "'";
 }

@@ -12,20 +12,13 @@ namespace {
 using plugintest::ActionLines;
 using plugintest::HostRun;
 using plugintest::kCountwatch;
+using plugintest::Occurrences;
 using plugintest::PluginDb;
 using plugintest::RunStreamHost;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 TEST(Countwatch, OneConnectionsLinesAnswersAndCount) {
     PluginDb db;

@@ -239,6 +239,9 @@ struct BadCase {
     const char* name;
     std::string bytes;
     int code;
+    // The damage lies behind a whole properties header: the duration and the flags, which need
+    // nothing else, still read.
+    bool properties_read = false;
 };
 
 std::vector<BadCase> BadCases() {
@@ -261,16 +264,16 @@ std::vector<BadCase> BadCases() {
         {"file_header_only", head, RM_ERROR_SHORT},
         {"no_properties_header", head + kCont + kAudio + Data(), RM_ERROR_SHORT},
         {"properties_header_after_data", head + kCont + Data() + prop, RM_ERROR_SHORT},
-        {"chunk_size_0", head + prop + size0 + kCont, RM_ERROR_SHORT},
+        {"chunk_size_0", head + prop + size0 + kCont, RM_ERROR_SHORT, true},
         {"chunk_size_0_of_unknown_chunk", head + prop + "RJMD"s + Be32(0) + Be16(0) + kCont,
-         RM_ERROR_SHORT},
-        {"chunk_size_below_its_own_head", head + prop + size7 + kCont, RM_ERROR_SHORT},
-        {"chunk_size_past_2_31", head + prop + too_far + kCont, RM_ERROR_SHORT},
-        {"chunk_size_pointing_backwards_as_signed", head + prop + backwards + kCont,
-         RM_ERROR_SHORT},
+         RM_ERROR_SHORT, true},
+        {"chunk_size_below_its_own_head", head + prop + size7 + kCont, RM_ERROR_SHORT, true},
+        {"chunk_size_past_2_31", head + prop + too_far + kCont, RM_ERROR_SHORT, true},
+        {"chunk_size_pointing_backwards_as_signed", head + prop + backwards + kCont, RM_ERROR_SHORT,
+         true},
         {"properties_size_0", head + "PROP"s + Be32(0) + prop.substr(8), RM_ERROR_SHORT},
         {"content_string_longer_than_file",
-         head + prop + "CONT"s + Be32(30) + Be16(0) + Be16(500) + "short", RM_ERROR_SHORT},
+         head + prop + "CONT"s + Be32(30) + Be16(0) + Be16(500) + "short", RM_ERROR_SHORT, true},
     };
 }
 
@@ -281,8 +284,18 @@ TEST_P(ReaderBad, EveryOperationFailsAndReportsTheCode) {
     File f = OpenBytes(c.bytes);
     const Observed o = ObserveAll(f.get());
     EXPECT_EQ(o.read_all, -1);
-    for (int r : o.results)
-        EXPECT_EQ(r, -1);
+    // Places in Observed::results of the operations that need only the properties header: the
+    // duration and the four flags.
+    constexpr std::size_t kDuration = 4, kFirstFlag = 8;
+    for (std::size_t i = 0; i < o.results.size(); ++i) {
+        const bool reads = c.properties_read && (i == kDuration || i >= kFirstFlag);
+        EXPECT_EQ(o.results[i], reads ? 0 : -1) << "operation " << i;
+    }
+    if (c.properties_read) {
+        EXPECT_EQ(o.each.duration, 60000u);
+        EXPECT_TRUE(o.each.downloadable && !o.each.broadcast && o.each.perfect_play &&
+                    o.each.recordable);
+    }
     ASSERT_FALSE(g_reported.empty());
     for (int code : g_reported)
         EXPECT_EQ(code, c.code);
@@ -293,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ReaderBad, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A file cut at every byte of its header section: it reads only when the cut falls between two
-// chunks after the properties header; anywhere else every operation fails with -1.
+// chunks after the properties header; anywhere else every operation fails with -1 but the
+// duration, which reads once the properties header is whole.
 TEST_F(ReaderTest, FileCutShortAtEveryByteOfEveryHeader) {
     const std::vector<std::string> chunks = {FileHeader(), Prop(60000, 0x000B), kCont, kAudio,
                                              kVideo};
@@ -311,7 +325,9 @@ TEST_F(ReaderTest, FileCutShortAtEveryByteOfEveryHeader) {
         rm_info info;
         const bool clean = std::find(clean_ends.begin(), clean_ends.end(), n) != clean_ends.end();
         std::uint32_t duration = 0;
-        EXPECT_EQ(rm_get_duration(f.get(), duration), clean ? 0 : -1);
+        // The duration needs the properties header alone.
+        const bool properties_whole = n >= chunks[0].size() + chunks[1].size();
+        EXPECT_EQ(rm_get_duration(f.get(), duration), properties_whole ? 0 : -1);
         std::string comment;
         EXPECT_EQ(rm_get_comment(f.get(), comment), clean ? 0 : -1);
         ASSERT_EQ(rm_read_all(f.get(), info), clean ? 0 : -1);

@@ -1,9 +1,16 @@
 // The rmscan program against the private test server: both modes, the password rule, every
 // failure with the database untouched, exact storage of awkward texts, and the address rule.
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "fixtures/silent_server.h"
 
 #include "platform/machine.h"
 #include "rmscan/rmscan_db_fixture.h"
@@ -11,6 +18,7 @@
 
 using namespace rmscan_test;
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -176,6 +184,109 @@ TEST_F(RmscanDb, FailingAuthorUpdateKeepsTheEarlierUpdates) {
     EXPECT_EQ(Column("rCopyright", address, "noauthor"), "old copyright");
 }
 
+// A title in the system's 8-bit code page (0xE9 is "é") reaches the server as that character:
+// byte for byte in a latin1 column, converted in a utf8mb4 one, and the updates after it run.
+TEST_F(RmscanDb, EightBitTitleIsStoredAsTheSameCharacterInEitherColumn) {
+    const std::string title = "Caf\xE9 cr\xE8me";
+    const std::string media =
+        Media("clip.rm", FileHeader() + Prop(5, 0) + Cont(title, "Author", "", "Comment"));
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    struct Case {
+        const char* charset;
+        const char* stored;  // the column's bytes, in hex
+    };
+    for (const Case& c :
+         {Case{"latin1", "436166E9206372E86D65"}, Case{"utf8mb4", "436166C3A9206372C3A86D65"}}) {
+        SCOPED_TRACE(c.charset);
+        Exec("DROP TABLE IF EXISTS media");
+        Exec("CREATE TABLE media " + kMediaTable + " CHARACTER SET " + c.charset);
+        AddRow(address);
+        ASSERT_EQ(RunAll(media), 0);
+        EXPECT_EQ(Column("HEX(rtitle)", address), c.stored);
+        EXPECT_EQ(Column("rDescription", address), "Comment");
+        ASSERT_EQ(RunOne(media, "title", "rSubject"), 0);
+        EXPECT_EQ(Column("HEX(rSubject)", address), c.stored);
+    }
+}
+
+// A file whose address is empty (no virtualdir, and the file is the basedir itself) finds the
+// row whose address is the empty text.
+TEST_F(RmscanDb, EmptyAddressFindsTheRowWithAnEmptyAddress) {
+    const std::string media = Media("clip.rm", FullFile());
+    WriteConf("basedir=" + media + "\nvirtualdir=\n");
+    AddRow("");
+    ASSERT_EQ(RunAll(media), 0);
+    EXPECT_EQ(Column("rAuthor", ""), "Author");
+}
+
+// The duration and the flags need only the properties header: a damaged media header after it
+// does not keep them from being written, while a value that needs that header fails.
+TEST_F(RmscanDb, DurationAndFlagsReadPastADamagedMediaHeader) {
+    std::string damaged = Mdpr(1, "Audio");
+    damaged.replace(4, 4, Be32(0));  // a chunk size that would never move on
+    const std::string media = Media("clip.rm", FileHeader() + Prop(4321, 0x0008) + damaged);
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    AddRow(address);
+    ASSERT_EQ(RunOne(media, "duration", "r_Duration"), 0);
+    ASSERT_EQ(RunOne(media, "download", "r_Downloadable"), 0);
+    EXPECT_EQ(Column("r_Duration", address), "4321");
+    EXPECT_EQ(Column("r_Downloadable", address), "Y");
+    EXPECT_EQ(RunOne(media, "audiomax", "r_AudioMaxBitRate"), kFailed);
+    EXPECT_EQ(RunAll(media), kFailed);
+}
+
+// The arguments of a child of this process running `program`, as the process list shows them.
+std::vector<std::string> ChildArguments(const std::string& program) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (!(stat >> pid >> name >> state >> parent) || parent != getpid())
+            continue;
+        const std::string line = testing_support::ReadFile(entry.path() / "cmdline");
+        std::vector<std::string> arguments;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t end = line.find('\0', at);
+            arguments.push_back(line.substr(at, end - at));
+            at = end == std::string::npos ? line.size() : end + 1;
+        }
+        if (!arguments.empty() && arguments[0] == program)
+            return arguments;
+    }
+    return {};
+}
+
+// A database server that accepts and never answers: the run gives up within its wait with -1.
+// While it waits, the process list shows the password only as "x"s.
+TEST_F(RmscanDb, StalledServerEndsTheRunWithinItsWait) {
+    constexpr double kWait = 30.0;
+    const std::string media = Media("clip.rm", FullFile());
+    AddRow(std::string(kVirtual) + "/clip.rm");
+    const Rows before = Snapshot();
+    testing_support::SilentServer silent(std::chrono::seconds(60));
+    const std::string realServer = getenv("MYSQL_UNIX_PORT");
+    setenv("MYSQL_UNIX_PORT", silent.socketPath().c_str(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    int status = -1;
+    std::thread run([&] { status = Run({media, "root", "s3cret", db_name_, "media"}); });
+    while (silent.accepted() == 0 && std::chrono::steady_clock::now() - start < 10s)
+        std::this_thread::sleep_for(10ms);
+    const std::vector<std::string> shown = ChildArguments(RMSCAN_PROGRAM);
+    run.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setenv("MYSQL_UNIX_PORT", realServer.c_str(), 1);
+
+    EXPECT_EQ(status, kFailed);
+    EXPECT_EQ(silent.accepted(), 1);
+    EXPECT_GT(seconds, kWait - 1);
+    EXPECT_LT(seconds, kWait + 5);
+    EXPECT_EQ(shown, (std::vector<std::string>{RMSCAN_PROGRAM, media, "root", "xxxxxx", db_name_,
+                                               "media"}));
+    EXPECT_EQ(Snapshot(), before);
+}
+
 // --- the address rule, end to end ------------------------------------------------------------
 
 struct AddressCase {
@@ -284,96 +395,66 @@ Args One(const std::string& media, const std::string& db, const std::string& key
     return {media, "root", "null", keyword, db, "media", column};
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, RmscanFailure,
-                         ::testing::Values(FailureCase{"no_arguments",
-                                                       [](auto&, auto&, auto&) { return Args{}; }},
-                                           FailureCase{"four_arguments",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m, "root", "null", db};
-                                                       }},
-                                           FailureCase{"six_arguments",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m,       "root", "null",
-                                                                       "title", db,     "media"};
-                                                       }},
-                                           FailureCase{"eight_arguments",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           auto a = One(m, db, "title");
-                                                           a.push_back("extra");
-                                                           return a;
-                                                       }},
-                                           FailureCase{"media_file_missing",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return All(m + ".gone", db);
-                                                       }},
-                                           FailureCase{"system_conf_missing",
-                                                       [](RmscanFailure& t, auto& m, auto& db) {
-                                                           std::filesystem::remove(
-                                                               std::filesystem::path(t.Cgi()) /
-                                                               "system.conf");
-                                                           return All(m, db);
-                                                       }},
-                                           FailureCase{
-                                               "no_basedir_line",
-                                               [](RmscanFailure& t, auto& m, auto& db) {
-                                                   t.WriteConf(
-                                                       "[System]\nBaseDir=x\nvirtualdir=V\n");
-                                                   return All(m, db);
-                                               }},
-                                           FailureCase{
-                                               "no_virtualdir_line_single_field",
-                                               [](RmscanFailure& t, auto& m, auto& db) {
-                                                   t.WriteConf(
-                                                       "[System]\nbasedir=x\nvirtualmms=V\n");
-                                                   return One(m, db, "title");
-                                               }},
-                                           FailureCase{"keyword_comment",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return One(m, db, "comment");
-                                                       }},
-                                           FailureCase{"keyword_surestream",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return One(m, db, "surestream");
-                                                       }},
-                                           FailureCase{"not_realmedia",
-                                                       [](RmscanFailure& t, auto&, auto& db) {
-                                                           return All(
-                                                               t.Media(
-                                                                   "clip.rm",
-                                                                   "RIFF" + FullFile().substr(4)),
-                                                               db);
-                                                       }},
-                                           FailureCase{"short_file_single_field",
-                                                       [](RmscanFailure& t, auto&, auto& db) {
-                                                           return One(
-                                                               t.Media("clip.rm",
-                                                                       FullFile().substr(0, 100)),
-                                                               db, "duration");
-                                                       }},
-                                           FailureCase{"wrong_password",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m, "root", "wrong", db,
-                                                                       "media"};
-                                                       }},
-                                           FailureCase{"unknown_database",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return All(m, db + "_none");
-                                                       }},
-                                           FailureCase{"unknown_table",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return Args{m, "root", "null", db,
-                                                                       "media` WHERE 1=1 -- "};
-                                                       }},
-                                           FailureCase{"no_row_with_that_address",
-                                                       [](RmscanFailure& t, auto&, auto& db) {
-                                                           return All(
-                                                               t.Media("other.rm", FullFile()), db);
-                                                       }},
-                                           FailureCase{"column_that_is_not_one",
-                                                       [](auto&, auto& m, auto& db) {
-                                                           return One(m, db, "title",
-                                                                      "rAuthor = 'x', rtitle");
-                                                       }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RmscanFailure,
+    ::testing::Values(
+        FailureCase{"no_arguments", [](auto&, auto&, auto&) { return Args{}; }},
+        FailureCase{"four_arguments",
+                    [](auto&, auto& m, auto& db) {
+                        return Args{m, "root", "null", db};
+                    }},
+        FailureCase{
+            "six_arguments",
+            [](auto&, auto& m, auto& db) { return Args{m, "root", "null", "title", db, "media"}; }},
+        FailureCase{"eight_arguments",
+                    [](auto&, auto& m, auto& db) {
+                        auto a = One(m, db, "title");
+                        a.push_back("extra");
+                        return a;
+                    }},
+        FailureCase{"media_file_missing",
+                    [](auto&, auto& m, auto& db) { return All(m + ".gone", db); }},
+        FailureCase{"system_conf_missing",
+                    [](RmscanFailure& t, auto& m, auto& db) {
+                        std::filesystem::remove(std::filesystem::path(t.Cgi()) / "system.conf");
+                        return All(m, db);
+                    }},
+        FailureCase{"no_basedir_line",
+                    [](RmscanFailure& t, auto& m, auto& db) {
+                        t.WriteConf("[System]\nBaseDir=x\nvirtualdir=V\n");
+                        return All(m, db);
+                    }},
+        FailureCase{"no_virtualdir_line_single_field",
+                    [](RmscanFailure& t, auto& m, auto& db) {
+                        t.WriteConf("[System]\nbasedir=x\nvirtualmms=V\n");
+                        return One(m, db, "title");
+                    }},
+        FailureCase{"keyword_comment",
+                    [](auto&, auto& m, auto& db) { return One(m, db, "comment"); }},
+        FailureCase{"keyword_surestream",
+                    [](auto&, auto& m, auto& db) { return One(m, db, "surestream"); }},
+        FailureCase{"not_realmedia",
+                    [](RmscanFailure& t, auto&, auto& db) {
+                        return All(t.Media("clip.rm", "RIFF" + FullFile().substr(4)), db);
+                    }},
+        FailureCase{
+            "short_file_single_field",
+            [](RmscanFailure& t, auto&,
+               auto&
+                   db) { return One(t.Media("clip.rm", FullFile().substr(0, 100)), db, "title"); }},
+        FailureCase{"wrong_password",
+                    [](auto&, auto& m, auto& db) { return Args{m, "root", "wrong", db, "media"}; }},
+        FailureCase{"unknown_database",
+                    [](auto&, auto& m, auto& db) { return All(m, db + "_none"); }},
+        FailureCase{"unknown_table",
+                    [](auto&, auto& m,
+                       auto& db) { return Args{m, "root", "null", db, "media` WHERE 1=1 -- "}; }},
+        FailureCase{"no_row_with_that_address",
+                    [](RmscanFailure& t, auto&,
+                       auto& db) { return All(t.Media("other.rm", FullFile()), db); }},
+        FailureCase{
+            "column_that_is_not_one",
+            [](auto&, auto& m, auto& db) { return One(m, db, "title", "rAuthor = 'x', rtitle"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/sql_connection.h"
 #include "rmscan/scanner.h"
 
 using namespace rmscan;
@@ -106,6 +107,7 @@ TEST(Address, MissingKeyFailsWithoutAnAddress) {
 }
 
 TEST(Statements, IdentifiersAreBacktickQuotedWithInnerBackticksDoubled) {
+    using sql::QuoteIdentifier;
     EXPECT_EQ(QuoteIdentifier("media"), "`media`");
     EXPECT_EQ(QuoteIdentifier("a`b``c"), "`a``b````c`");
     EXPECT_EQ(QuoteIdentifier("x` = 1; DROP TABLE t; -- "), "`x`` = 1; DROP TABLE t; -- `");
@@ -152,6 +154,19 @@ TEST(Statements, OneFieldValueQuotedWhateverItsForm) {
               "UPDATE `media` SET `r_Duration` = \"<60000>\" WHERE rplayback = \"<V/a.rm>\"");
     EXPECT_EQ(OneFieldUpdateStatement("m", "c`d", "", "V", Mark),
               "UPDATE `m` SET `c``d` = NULL WHERE rplayback = \"<V>\"");
+}
+
+// The address is how the row is found: an empty one is still a text, never NULL, which would
+// match no row at all.
+TEST(Statements, AnEmptyAddressIsQuotedInEveryStatement) {
+    const rm_info info;
+    const std::string where = " WHERE rplayback = \"<>\"";
+    for (const std::string& statement :
+         {SelectStatement("m", "", Mark), StreamUpdateStatement("m", info, "", Mark),
+          TextUpdateStatement("m", "rTitle", "", "", Mark),
+          OneFieldUpdateStatement("m", "c", "", "", Mark)}) {
+        EXPECT_TRUE(statement.ends_with(where)) << statement;
+    }
 }
 
 TEST(Statements, NumbersAreSigned32BitDecimals) {

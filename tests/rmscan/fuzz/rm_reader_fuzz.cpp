@@ -1,5 +1,7 @@
 // Fuzz target for the RealMedia header reader: every operation on arbitrary bytes. Besides the
-// sanitizers' checks, the single-value operations must agree with rm_read_all on every input.
+// sanitizers' checks, the single-value operations must agree with rm_read_all on every input; the
+// duration and the flags, read as far as the properties header only, may also read where
+// rm_read_all fails, and then all five read alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ok = result == 0;
 
     std::uint32_t n = 0;
-    Check(rm_get_duration(f, n) == (ok ? 0 : -1) && (!ok || n == all.duration));
+    const int duration = rm_get_duration(f, n);
+    Check(ok ? duration == 0 && n == all.duration : duration == 0 || duration == -1);
+    const bool properties = duration == 0;
     Check(rm_get_audio_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.audio_max_bitrate));
     Check(rm_get_video_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.video_max_bitrate));
     Check(rm_get_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.max_bitrate));
@@ -38,10 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(rm_get_author(f, s) == (ok ? 0 : -1) && (!ok || s == all.author));
     Check(rm_get_copyright(f, s) == (ok ? 0 : -1) && (!ok || s == all.copyright));
     Check(rm_get_comment(f, s) == (ok ? 0 : -1) && (!ok || s == all.comment));
-    Check(rm_is_downloadable(f) == (ok ? int{all.downloadable} : -1));
-    Check(rm_is_broadcast(f) == (ok ? int{all.broadcast} : -1));
-    Check(rm_is_perfect_play(f) == (ok ? int{all.perfect_play} : -1));
-    Check(rm_is_recordable(f) == (ok ? int{all.recordable} : -1));
+    for (int bit :
+         {rm_is_downloadable(f), rm_is_broadcast(f), rm_is_perfect_play(f), rm_is_recordable(f)}) {
+        Check(properties ? bit == 0 || bit == 1 : bit == -1);
+    }
+    if (ok) {
+        Check(rm_is_downloadable(f) == int{all.downloadable});
+        Check(rm_is_broadcast(f) == int{all.broadcast});
+        Check(rm_is_perfect_play(f) == int{all.perfect_play});
+        Check(rm_is_recordable(f) == int{all.recordable});
+    }
     if (ok) {
         Check(all.max_bitrate == all.audio_max_bitrate + all.video_max_bitrate);
         Check(all.sure_stream == (all.audio_streams > 1 || all.video_streams > 1));
