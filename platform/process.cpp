@@ -292,10 +292,10 @@ Error StartCommand(const std::string& commandLine, WindowStyle /*style*/, long* 
     if (failure == 0 && pid == 0)
         failure = ECHILD;
     if (failure != 0) {
-        return MakeError(failure == ENOENT   ? kFileNotFound
-                         : failure == EACCES ? kPermissionDenied
-                                             : kInvalidArgument,
-                         source);
+        if (failure == ENOENT || failure == EACCES)
+            return MakeError(failure == ENOENT ? kFileNotFound : kPermissionDenied, source);
+        // Any other refusal (a file that is not a program, say) carries the host's reason.
+        return Error{kInvalidArgument, source, std::strerror(static_cast<int>(failure))};
     }
     if (processId != nullptr)
         *processId = pid;
