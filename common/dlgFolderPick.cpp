@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/code_page_qt.h"
+#include "common/edit_box.h"
 #include "common/message_box.h"
 #include "common/twips.h"
 #include "platform/files.h"
@@ -58,7 +60,7 @@ QString Indent(int level) {
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const std::string folder = item->data(Qt::UserRole).toString().toStdString();
+        const std::string folder = ToCodePage(item->data(Qt::UserRole).toString());
         if (folder != path_ && !SetPath(folder)) {
             // A folder that vanished since the list was drawn simply stays closed.
         }
@@ -96,13 +98,13 @@ platform::Error FolderList::SetPath(const std::string& folder) {
         std::string name = step;
         if (level > 0)
             name = step.substr(step.find_last_of('\\') + 1);
-        auto* item = new QListWidgetItem(Indent(level) + QString::fromStdString(name), this);
-        item->setData(Qt::UserRole, QString::fromStdString(step));
+        auto* item = new QListWidgetItem(Indent(level) + FromCodePage(name), this);
+        item->setData(Qt::UserRole, FromCodePage(step));
         ++level;
     }
     for (const std::string& name : subFolders) {
-        auto* item = new QListWidgetItem(Indent(level) + QString::fromStdString(name), this);
-        item->setData(Qt::UserRole, QString::fromStdString(WithSlash(folder) + name));
+        auto* item = new QListWidgetItem(Indent(level) + FromCodePage(name), this);
+        item->setData(Qt::UserRole, FromCodePage(WithSlash(folder) + name));
     }
     if (!chain.empty())
         setCurrentRow(int(chain.size()) - 1);
@@ -112,9 +114,9 @@ platform::Error FolderList::SetPath(const std::string& folder) {
 }
 
 dlgFolderPick::dlgFolderPick(OkHandler ok, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint),
+    : Dialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
       ok_(std::move(ok)) {
     setObjectName(QStringLiteral("dlgFolderPick"));
     setWindowTitle(QStringLiteral("Pick folder"));
@@ -136,7 +138,7 @@ dlgFolderPick::dlgFolderPick(OkHandler ok, QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     PlaceTwips(Label1, 120, 2760, 1215, 255);
 
-    Text1 = new QLineEdit(this);
+    Text1 = new EditBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     PlaceTwips(Text1, 1320, 2760, 3015, 285);
     Text1->setReadOnly(true);
@@ -149,6 +151,7 @@ dlgFolderPick::dlgFolderPick(OkHandler ok, QWidget* parent)
     OKButton->setObjectName(QStringLiteral("OKButton"));
     PlaceTwips(OKButton, 1800, 3120, 1150, 320);
     OKButton->setDefault(true);
+    SetDefaultButton(OKButton);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     PlaceTwips(CancelButton, 3120, 3120, 1150, 320);
@@ -174,8 +177,7 @@ void dlgFolderPick::SelectDrive(char letter) {
 }
 
 void dlgFolderPick::Dir1_Change() {
-    Text1->setText(QString::fromStdString(Dir1->Path()));
-    Text1->setCursorPosition(0);  // a long path shows its drive and first folders
+    ShowText(*Text1, Dir1->Path());  // a long path shows its drive and first folders
 }
 
 void dlgFolderPick::Drive1_Change() {
@@ -209,7 +211,7 @@ void dlgFolderPick::Drive1_Change() {
 
 void dlgFolderPick::OKButton_Click() {
     if (ok_)
-        ok_(Text1->text().toStdString());
+        ok_(BoxText(*Text1));
     accept();
 }
 

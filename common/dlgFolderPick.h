@@ -2,11 +2,11 @@
 // The folder picker: a drive list, a folder list in which a double-click opens a folder (a single
 // click only highlights it), and the folder now open. Each program's OK handler decides which of
 // its boxes receives the folder; Cancel and the close box change nothing.
-#include <QDialog>
 #include <QListWidget>
 #include <functional>
 #include <string>
 
+#include "common/form.h"
 #include "platform/error.h"
 
 class QComboBox;
@@ -30,7 +30,7 @@ private:
     std::string path_;
 };
 
-class dlgFolderPick : public QDialog {
+class dlgFolderPick : public Dialog {
 public:
     using OkHandler = std::function<void(const std::string& folder)>;
 

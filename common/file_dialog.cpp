@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/code_page_qt.h"
 #include "platform/paths.h"
 
 namespace {
@@ -26,17 +27,17 @@ std::string TrimBlanks(const std::string& text) {
 std::optional<std::string> ShowToolkitDialog(const FileOpenRequest& request) {
     // The dialog starts in the program's current folder, as the common dialog does.
     const std::filesystem::path start = platform::HostPath(platform::CurrentDirectory());
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+    QFileDialog dialog(QApplication::activeWindow(), FromCodePage(request.title),
                        QFile::decodeName(start.string().c_str()));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QStringList filters;
     for (const std::string& f : NameFilters(request.filter))
-        filters << QString::fromStdString(f);
+        filters << FromCodePage(f);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (!request.fileName.empty())
-        dialog.selectFile(QString::fromStdString(request.fileName));
+        dialog.selectFile(FromCodePage(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return platform::WindowsPath(

@@ -90,13 +90,32 @@ void Form::showEvent(QShowEvent* event) {
     }
 }
 
+bool PressForEnter(QWidget& window, QPushButton* defaultButton, QKeyEvent& event) {
+    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+        return false;
+    // A modifier other than the keypad's makes it another key.
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    event.accept();
+    QPushButton* pressed = qobject_cast<QPushButton*>(window.focusWidget());
+    if (pressed == nullptr)
+        pressed = defaultButton;
+    if (pressed != nullptr && pressed->isEnabled() && pressed->isVisible())
+        pressed->click();
+    return true;
+}
+
 void Form::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && defaultButton_ && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
-        defaultButton_->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressForEnter(*this, defaultButton_, *event))
+        QWidget::keyPressEvent(event);
+}
+
+Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    // Escape and the rest keep the dialog's own meaning.
+    if (!PressForEnter(*this, defaultButton_, *event))
+        QDialog::keyPressEvent(event);
 }
 
 std::vector<Form*> Form::LoadedForms() {

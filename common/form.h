@@ -1,6 +1,7 @@
 #pragma once
 // The window foundation of the window programs: a form is one window, loaded (created, its load
 // step run), shown and unloaded (closed). The program ends when its last loaded form is unloaded.
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -22,7 +23,7 @@ public:
     void Unload();
     bool IsUnloaded() const { return unloaded_; }
 
-    // The button that the Enter key presses.
+    // The button that the Enter key presses when no command button has the focus.
     void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
     QPushButton* DefaultButton() const { return defaultButton_; }
 
@@ -48,6 +49,27 @@ private:
     bool centred_ = false;
     QPointer<QPushButton> defaultButton_;
 };
+
+// A dialog window (the folder picker, the add dialogs) with the forms' Enter key.
+class Dialog : public QDialog {
+public:
+    explicit Dialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    // The button that the Enter key presses when no command button has the focus; none by
+    // default.
+    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPointer<QPushButton> defaultButton_;
+};
+
+// The Enter key of every window, as on Windows: a command button that has the focus takes it
+// itself; anywhere else (a box, a check box, a list) it presses `defaultButton` when that is
+// enabled and visible. True when `event` is Enter, which it then uses up.
+bool PressForEnter(QWidget& window, QPushButton* defaultButton, QKeyEvent& event);
 
 // What happens when the last form is unloaded. By default the application's event loop ends;
 // tests record it instead. Returns the handler it replaced.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "common/code_page_qt.h"
 #include "common/message_box.h"
 
 namespace {
@@ -23,9 +24,9 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 
 void UseQtMessageBoxes() {
     SetMessageBoxHandler([](const MessageBoxRequest& request) {
-        QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption),
-                        QString::fromStdString(request.text), QMessageBox::Ok,
-                        QApplication::activeWindow());
+        // A message may quote 8-bit text, such as a line of a settings file.
+        QMessageBox box(ToQt(request.icon), FromCodePage(request.caption),
+                        FromCodePage(request.text), QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     });
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "common/dlgFolderPick.h"
+#include "common/edit_box.h"
 #include "common/file_dialog.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
+#include "common/plugin_account.h"
 #include "common/qmconfig.h"
 #include "config-editor/config_globals.h"
 #include "config-editor/frmStep2.h"
@@ -38,10 +40,6 @@ std::string ReadSystemKey(const std::string& key) {
     return value;
 }
 
-QString Text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
 // The password boxes show "*" for every character.
 void HideTyping(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
@@ -51,7 +49,7 @@ void HideTyping(QLineEdit* box) {
 }  // namespace
 
 QLineEdit* frmStep1::MakeBox(const char* name, int left, int top, int width) {
-    auto* box = Make<QLineEdit>(name, left, top, width, kBoxHeight);
+    auto* box = Make<EditBox>(name, left, top, width, kBoxHeight);
     box->setMaxLength(std::numeric_limits<int>::max());  // no limit: a long value is kept whole
     return box;
 }
@@ -138,30 +136,16 @@ bool frmStep1::LocateSettingsFile() {
     return true;
 }
 
-void frmStep1::Show(QLineEdit* box, const std::string& value) {
-    box->setText(Text(value));
-    shown_[box] = value;
-}
-
-std::string frmStep1::Value(const QLineEdit* box) const {
-    // A box left as it was shown gives back the file's own bytes, also those that are not text in
-    // the toolkit's encoding and would not survive the way through the box.
-    const auto shown = shown_.find(box);
-    if (shown != shown_.end() && box->text() == Text(shown->second))
-        return shown->second;
-    return box->text().toStdString();
-}
-
 bool frmStep1::FillPage() {
     const std::string address = ReadSystemKey("serveraddress");
     if (address.empty())
         return false;  // not the site settings file
     const std::size_t colon = address.find(':');
-    Show(txtWeb, address.substr(0, colon));
+    ShowText(*txtWeb, address.substr(0, colon));
     std::string port;
     if (colon != std::string::npos)
         port = address.substr(colon + 1, address.find(':', colon + 1) - colon - 1);
-    Show(txtWebPort, port.empty() ? "80" : port);
+    ShowText(*txtWebPort, port.empty() ? "80" : port);
 
     const std::pair<const char*, QLineEdit*> boxes[] = {
         {"realserver", txtRealServer},
@@ -178,26 +162,31 @@ bool frmStep1::FillPage() {
         {"icondir", txtIcon},
     };
     for (const auto& [key, box] : boxes)
-        Show(box, ReadSystemKey(key));
+        ShowText(*box, ReadSystemKey(key));
     return true;
 }
 
 void frmStep1::btnNext_Click() {
+    // The plug-ins' settings file must be able to hold the account, or nothing is saved.
+    if (!FitsPluginSettings(BoxText(*txtDBLogin), BoxText(*txtDBPasswd))) {
+        ShowMessage(kBlankInAccount);
+        return;
+    }
     // Every key is written as typed, changed or not; a key that cannot be written is passed over.
     const std::pair<const char*, std::string> keys[] = {
-        {"serveraddress", Value(txtWeb) + ":" + Value(txtWebPort)},
-        {"realserver", Value(txtRealServer)},
-        {"basedir", Value(txtRealBase)},
-        {"virtualdir", Value(txtVirtualDir)},
-        {"database_connectstring", Value(txtDatabase)},
-        {"database_userstring", Value(txtDBLogin)},
-        {"database_passwordstring", Value(txtDBPasswd)},
-        {"icondir", Value(txtIcon)},
-        {"realadminport", Value(txtRealPort)},
-        {"realadminlogin", Value(txtRealLogin)},
-        {"realadminpassword", Value(txtRealPasswd)},
-        {"smtpserver", Value(txtSmtp)},
-        {"adminmail", Value(txtEmail)},
+        {"serveraddress", BoxText(*txtWeb) + ":" + BoxText(*txtWebPort)},
+        {"realserver", BoxText(*txtRealServer)},
+        {"basedir", BoxText(*txtRealBase)},
+        {"virtualdir", BoxText(*txtVirtualDir)},
+        {"database_connectstring", BoxText(*txtDatabase)},
+        {"database_userstring", BoxText(*txtDBLogin)},
+        {"database_passwordstring", BoxText(*txtDBPasswd)},
+        {"icondir", BoxText(*txtIcon)},
+        {"realadminport", BoxText(*txtRealPort)},
+        {"realadminlogin", BoxText(*txtRealLogin)},
+        {"realadminpassword", BoxText(*txtRealPasswd)},
+        {"smtpserver", BoxText(*txtSmtp)},
+        {"adminmail", BoxText(*txtEmail)},
     };
     for (const auto& [key, value] : keys)
         WriteIniValue(kSection, key, value, SystemConfPath);
@@ -206,7 +195,7 @@ void frmStep1::btnNext_Click() {
     // it, and the page stays open, so the administrator learns that the plug-ins still use the
     // old account.
     if (const platform::Error error = WriteQmConfig(GetSystemDir() + "\\qmconfig.cfg",
-                                                    Value(txtDBLogin), Value(txtDBPasswd))) {
+                                                    BoxText(*txtDBLogin), BoxText(*txtDBPasswd))) {
         ShowMessage(error.source + "\n\r" + error.description);
         return;
     }
@@ -218,7 +207,7 @@ void frmStep1::btnRealBrowse_Click() {
         // The picker belongs to this page: it goes when the page goes, so its OK never fills a
         // box of a page that has been closed. It is modeless: the page stays usable meanwhile.
         Picker = new dlgFolderPick(
-            [this](const std::string& folder) { txtRealBase->setText(Text(folder)); }, this);
+            [this](const std::string& folder) { ShowText(*txtRealBase, folder); }, this);
         Picker->setModal(false);
         // Discarded when it closes, so the next "..." starts afresh.
         connect(Picker, &QDialog::finished, Picker, &QObject::deleteLater);

@@ -3,7 +3,6 @@
 // config.ini, else by asking with the file-open dialog) and shows the keys of its section System;
 // Next writes them back, rewrites the system folder's qmconfig.cfg and opens the MIME-type page.
 #include <QPointer>
-#include <map>
 #include <string>
 
 #include "config-editor/editor_page.h"
@@ -55,10 +54,4 @@ private:
     bool LocateSettingsFile();
     bool FillPage();
     QLineEdit* MakeBox(const char* name, int left, int top, int width);
-    // Shows `value` in `box`; Value gives the text to save.
-    void Show(QLineEdit* box, const std::string& value);
-    std::string Value(const QLineEdit* box) const;
-
-    // What each box showed when the page was filled, as the file holds it.
-    std::map<const QLineEdit*, std::string> shown_;
 };

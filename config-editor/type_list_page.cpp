@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <map>
 
+#include "common/code_page_qt.h"
+#include "common/edit_box.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
 #include "common/twips.h"
@@ -33,6 +36,12 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The add dialog of each section that is open, whichever page it belongs to.
+QPointer<dlgAddType>& OpenAddDialog(const std::string& section) {
+    static std::map<std::string, QPointer<dlgAddType>> open;
+    return open[section];
+}
+
 template <class W>
 W* Place(W* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -43,23 +52,23 @@ W* Place(W* widget, const char* name, int left, int top, int width, int height) 
 }  // namespace
 
 dlgAddType::dlgAddType(TypeListPage& page, const TypeListWords& words)
-    : QDialog(&page, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::CustomizeWindowHint),
-      page_(page),
+    : Dialog(&page, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                        Qt::CustomizeWindowHint),
+      page_(&page),
       section_(words.section) {
     setWindowTitle(QString::fromLatin1(words.dialogCaption));
     setFixedSize(TwipsSize(4515, 1275));
     Label1 =
         Place(new QLabel(QStringLiteral("File extension:"), this), "Label1", 120, 270, 1335, 255);
-    Text1 = Place(new QLineEdit(this), "Text1", 1500, 240, 1575, 285);
+    Text1 = Place(new EditBox(this), "Text1", 1500, 240, 1575, 285);
     Label2 = Place(new QLabel(QString::fromLatin1(words.dialogLabel), this), "Label2", 120, 690,
                    1335, 255);
-    Text2 = Place(new QLineEdit(this), "Text2", 1500, 660, 1575, 285);
+    Text2 = Place(new EditBox(this), "Text2", 1500, 660, 1575, 285);
     OKButton = Place(new QPushButton(QStringLiteral("OK"), this), "OKButton", 3195, 210, 1215, 345);
     CancelButton = Place(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 3195, 660,
                          1215, 345);
-    // Neither button is pressed by Enter.
+    // Neither is the default button: Enter presses only a button that has the focus.
     for (QPushButton* button : {OKButton, CancelButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -70,14 +79,26 @@ dlgAddType::dlgAddType(TypeListPage& page, const TypeListWords& words)
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 }
 
+void dlgAddType::BelongTo(TypeListPage* page) {
+    const QPoint place = pos();
+    const bool shown = isVisible();
+    setParent(page, windowFlags());
+    page_ = page;
+    if (shown) {
+        move(place);
+        show();
+    }
+}
+
 void dlgAddType::OKButton_Click() {
-    const std::string extension = TrimBlanks(Text1->text().toStdString());
-    const std::string value = TrimBlanks(Text2->text().toStdString());
+    const std::string extension = TrimBlanks(BoxText(*Text1));
+    const std::string value = TrimBlanks(BoxText(*Text2));
     if (extension.empty() || value.empty()) {
         ShowMessage("Invalid entry");
         return;
     }
-    page_.AddRow(QString::fromStdString(extension), QString::fromStdString(value));
+    if (page_)
+        page_->AddRow(FromCodePage(extension), FromCodePage(value));
     WriteIniValue(section_, extension, value, SystemConfPath);
     accept();
 }
@@ -120,8 +141,7 @@ void TypeListPage::Load() {
         return;
     for (const std::string& line : Split(section, '\0')) {
         const std::vector<std::string> pieces = Split(line, '=');
-        AddRow(QString::fromStdString(pieces[0]),
-               pieces.size() > 1 ? QString::fromStdString(pieces[1]) : QString());
+        AddRow(FromCodePage(pieces[0]), pieces.size() > 1 ? FromCodePage(pieces[1]) : QString());
         if (pieces.size() == 1 && words_.lineWithoutEqualsStops) {
             ShowMessage("Configuration file error : " + line + "\n\r" +
                         "Skipping rest of configuration section");
@@ -138,12 +158,25 @@ void TypeListPage::AddRow(const QString& extension, const QString& value) {
 
 void TypeListPage::btnAdd_Click() {
     if (!AddDialog) {
-        AddDialog = NewAddDialog();
-        AddDialog->setModal(false);
+        QPointer<dlgAddType>& open = OpenAddDialog(words_.section);
+        if (open && open->isVisible()) {
+            // Left open by an earlier page of this kind: this page takes it over.
+            AddDialog = open;
+            AddDialog->BelongTo(this);
+        } else {
+            AddDialog = NewAddDialog();
+            AddDialog->setModal(false);
+            open = AddDialog;
+        }
         // A closed dialog is gone at once, so the next Add opens an empty one.
         connect(AddDialog, &QDialog::finished, this, [this] { AddDialog = nullptr; });
     }
     AddDialog->show();
     AddDialog->raise();
     AddDialog->activateWindow();
+}
+
+void TypeListPage::Unloading() {
+    if (AddDialog)
+        AddDialog->BelongTo(nullptr);
 }

@@ -2,7 +2,6 @@
 // The MIME-type and icon-type pages are one design with two sets of words: a list of one section
 // of system.conf (an extension and its value per row) and an add dialog that writes one more key
 // into that section at once.
-#include <QDialog>
 #include <QPointer>
 #include <string>
 
@@ -27,10 +26,17 @@ struct TypeListWords {
     bool lineWithoutEqualsStops;
 };
 
-// The add dialog: an extension and its value; OK adds the row and writes the key.
-class dlgAddType : public QDialog {
+// The add dialog: an extension and its value; OK adds the row and writes the key. It outlives
+// the page it was opened from: left open when that page goes, its OK still writes the key (which
+// needs nothing of the page), and the next page of its kind takes it over.
+class dlgAddType : public Dialog {
 public:
     dlgAddType(TypeListPage& page, const TypeListWords& words);
+
+    // The page whose list OK adds to; null while it belongs to no page.
+    TypeListPage* Page() const { return page_; }
+    // Moves the dialog, open or not, to `page` (null: to no page), where it stays on the screen.
+    void BelongTo(TypeListPage* page);
 
     void OKButton_Click();
     void CancelButton_Click();
@@ -43,7 +49,7 @@ public:
     QPushButton* CancelButton;
 
 private:
-    TypeListPage& page_;
+    QPointer<TypeListPage> page_;
     std::string section_;
 };
 
@@ -70,6 +76,8 @@ public:
 protected:
     explicit TypeListPage(const TypeListWords& words);
     virtual dlgAddType* NewAddDialog() = 0;
+    // An open add dialog stays open when its page goes.
+    void Unloading() override;
 
 private:
     const TypeListWords& words_;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "common/dlgFolderPick.h"
+#include "common/edit_box.h"
 #include "common/modal_dialog.h"
 #include "installer/frmCopyFiles.h"
 #include "installer/frmStep1.h"
@@ -13,15 +14,15 @@
 frmStep2::frmStep2() : WizardPage(QStringLiteral("Orvane v2.0 - Step 2")) {
     Label1 = MakeLabel("Label1", QStringLiteral("Web server root directory location"), 2040, 240,
                        2535, 255);
-    editRoot = Make<QLineEdit>("editRoot", 2040, 480, 3975, 345);
+    editRoot = Make<EditBox>("editRoot", 2040, 480, 3975, 345);
     btnBrowseRoot = MakeButton("btnBrowseRoot", QStringLiteral("..."), 6120, 480, 255, 255);
     Label2 = MakeLabel("Label2", QStringLiteral("Web server cgi directory location"), 2040, 1080,
                        2895, 255);
-    editCgi = Make<QLineEdit>("editCgi", 2040, 1320, 3975, 345);
+    editCgi = Make<EditBox>("editCgi", 2040, 1320, 3975, 345);
     btnBrowseCgi = MakeButton("btnBrowseCgi", QStringLiteral("..."), 6120, 1320, 255, 255);
     Label3 = MakeLabel("Label3", QStringLiteral("HelixServer directory location"), 2040, 1920, 2895,
                        255);
-    editRealServer = Make<QLineEdit>("editRealServer", 2040, 2160, 3975, 345);
+    editRealServer = Make<EditBox>("editRealServer", 2040, 2160, 3975, 345);
     btnBrowseRealServer =
         MakeButton("btnBrowseRealServer", QStringLiteral("..."), 6120, 2160, 255, 255);
 
@@ -34,17 +35,21 @@ frmStep2::frmStep2() : WizardPage(QStringLiteral("Orvane v2.0 - Step 2")) {
 }
 
 void frmStep2::Load() {
-    editRoot->setText(QString::fromStdString(Globals().WebRootDir));
-    editCgi->setText(QString::fromStdString(Globals().CgiDir));
-    editRealServer->setText(QString::fromStdString(Globals().StreamServerDir));
+    ShowFolders();
+}
+
+void frmStep2::ShowFolders() {
+    ShowText(*editRoot, Globals().WebRootDir);
+    ShowText(*editCgi, Globals().CgiDir);
+    ShowText(*editRealServer, Globals().StreamServerDir);
 }
 
 void frmStep2::btnNext_Click() {
     // The boxes are taken exactly as they stand; the copy page meets whatever they name.
     SwitchTo<frmCopyFiles>(this, [this](frmCopyFiles&) {
-        Globals().WebRootDir = editRoot->text().toStdString();
-        Globals().CgiDir = editCgi->text().toStdString();
-        Globals().StreamServerDir = editRealServer->text().toStdString();
+        Globals().WebRootDir = BoxText(*editRoot);
+        Globals().CgiDir = BoxText(*editCgi);
+        Globals().StreamServerDir = BoxText(*editRealServer);
     });
 }
 
@@ -72,16 +77,15 @@ void frmStep2::Browse(int box) {
     // Next.
     dlgFolderPick picker(
         [this](const std::string& folder) {
-            const QString text = QString::fromStdString(folder);
             switch (path) {
                 case 0:
-                    editRoot->setText(text);
+                    ShowText(*editRoot, folder);
                     break;
                 case 1:
-                    editCgi->setText(text);
+                    ShowText(*editCgi, folder);
                     break;
                 case 2:
-                    editRealServer->setText(text);
+                    ShowText(*editRealServer, folder);
                     break;
                 default:
                     break;

@@ -11,6 +11,8 @@ public:
     frmStep2();
 
     void Load() override;
+    // Shows WebRootDir, CgiDir and StreamServerDir in the three boxes.
+    void ShowFolders();
     void btnNext_Click();
     void btnBack_Click();
     void btnCancel_Click();

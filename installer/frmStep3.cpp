@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/edit_box.h"
 #include "common/message_box.h"
+#include "common/plugin_account.h"
 #include "installer/frmStep2.h"
 #include "installer/frmStep4.h"
 #include "installer/globals.h"
@@ -23,10 +25,10 @@ frmStep3::frmStep3()
 
     Label1 = MakeLabel("Label1", QStringLiteral("Enter MySQL root account:"), 2040, 240, 4815, 255);
     Label2 = MakeLabel("Label2", QStringLiteral("User name:"), 2040, 720, 975, 255);
-    editUsername = Make<QLineEdit>("editUsername", 3480, 720, 2895, 285);
+    editUsername = Make<EditBox>("editUsername", 3480, 720, 2895, 285);
     editUsername->setText(QStringLiteral("root"));
     Label3 = MakeLabel("Label3", QStringLiteral("Password:"), 2040, 1200, 855, 255);
-    editPassword = Make<QLineEdit>("editPassword", 3480, 1200, 2895, 285);
+    editPassword = Make<EditBox>("editPassword", 3480, 1200, 2895, 285);
     editPassword->setEchoMode(QLineEdit::Password);
     Label5 = MakeLabel("Label5", QStringLiteral("Information :"), 2040, 1680, 975, 255);
     // Bold in the page's face, made just small enough to fit the place drawn for it.
@@ -56,9 +58,15 @@ frmStep3::frmStep3()
 }
 
 void frmStep3::btnNext_Click() {
+    const std::string user = BoxText(*editUsername);
+    const std::string password = BoxText(*editPassword);
+    if (!FitsPluginSettings(user, password)) {
+        ShowMessage(kBlankInAccount);
+        return;
+    }
     InstallerGlobals& g = Globals();
-    g.DbUser = editUsername->text().toStdString();
-    g.DbPassword = editPassword->text().toStdString();
+    g.DbUser = user;
+    g.DbPassword = password;
     try {
         // Not waited for: a service that is not up yet shows as a failed connection.
         if (platform::Error error = platform::StartCommand(
@@ -78,13 +86,7 @@ void frmStep3::btnNext_Click() {
 void frmStep3::btnBack_Click() {
     // The copy page is passed over.
     SwitchTo<frmStep2>(
-        this,
-        [](frmStep2& step2) {
-            step2.editRoot->setText(QString::fromStdString(Globals().WebRootDir));
-            step2.editCgi->setText(QString::fromStdString(Globals().CgiDir));
-            step2.editRealServer->setText(QString::fromStdString(Globals().StreamServerDir));
-        },
-        SwitchOrder::CloseThenShow);
+        this, [](frmStep2& step2) { step2.ShowFolders(); }, SwitchOrder::CloseThenShow);
 }
 
 void frmStep3::btnCancel_Click() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/edit_box.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
 #include "installer/blanks.h"
@@ -11,6 +12,14 @@
 #include "installer/globals.h"
 #include "installer/mysql/cMysql.h"
 #include "installer/realmedia_db.h"
+
+namespace {
+// The widths of the columns the boxes go into (login and useremail are varchar(20), password and
+// username TEXT): a box takes no more than its column holds, so the server never refuses a text
+// as too long.
+constexpr int kVarchar20 = 20;
+constexpr int kText = 65535;
+}  // namespace
 
 frmStep4::frmStep4() : WizardPage(QStringLiteral("Orvane v2.0 - Step 4")) {
     Label1 = MakeLabel("Label1", QStringLiteral("Register TAVIK administrator account:"), 2040, 240,
@@ -21,18 +30,20 @@ frmStep4::frmStep4() : WizardPage(QStringLiteral("Orvane v2.0 - Step 4")) {
         const char* caption;
         QLineEdit** box;
         const char* boxName;
+        int columnWidth;  // what the box's column of table `user` holds
     } rows[] = {
-        {&Label2, "Label2", "Login:", &editLogin, "editLogin"},
-        {&Label3, "Label3", "User name:", &editUsername, "editUsername"},
-        {&Label4, "Label4", "Password:", &editPassword, "editPassword"},
-        {&Label5, "Label5", "Reenter password:", &editPassword2, "editPassword2"},
-        {&Label6, "Label6", "E-mail:", &editEmail, "editEmail"},
+        {&Label2, "Label2", "Login:", &editLogin, "editLogin", kVarchar20},
+        {&Label3, "Label3", "User name:", &editUsername, "editUsername", kText},
+        {&Label4, "Label4", "Password:", &editPassword, "editPassword", kText},
+        {&Label5, "Label5", "Reenter password:", &editPassword2, "editPassword2", kText},
+        {&Label6, "Label6", "E-mail:", &editEmail, "editEmail", kVarchar20},
     };
     int top = 720;
     for (const auto& row : rows) {
         *row.label =
             MakeLabel(row.labelName, QString::fromLatin1(row.caption), 2040, top + 15, 1455, 255);
-        *row.box = Make<QLineEdit>(row.boxName, 3600, top, 2775, 285);
+        *row.box = Make<EditBox>(row.boxName, 3600, top, 2775, 285);
+        (*row.box)->setMaxLength(row.columnWidth);
         top += 480;
     }
     editPassword->setEchoMode(QLineEdit::Password);
@@ -42,7 +53,7 @@ frmStep4::frmStep4() : WizardPage(QStringLiteral("Orvane v2.0 - Step 4")) {
 }
 
 void frmStep4::btnNext_Click() {
-    const std::string login = TrimBlanks(editLogin->text().toStdString());
+    const std::string login = TrimBlanks(BoxText(*editLogin));
     if (login.empty()) {
         ShowMessage("Please enter a login name.");
         return;
@@ -54,9 +65,8 @@ void frmStep4::btnNext_Click() {
         return;
     }
     const InstallerGlobals& g = Globals();
-    const AdministratorAccount account{login, editPassword->text().toStdString(),
-                                       editUsername->text().toStdString(),
-                                       editEmail->text().toStdString()};
+    const AdministratorAccount account{login, BoxText(*editPassword), BoxText(*editUsername),
+                                       BoxText(*editEmail)};
     try {
         if (!InsertAdministrator(g.DbUser, g.DbPassword, account))
             return;
@@ -74,8 +84,8 @@ void frmStep4::btnNext_Click() {
 
 void frmStep4::btnBack_Click() {
     SwitchTo<frmStep3>(this, [](frmStep3& step3) {
-        step3.editUsername->setText(QString::fromStdString(Globals().DbUser));
-        step3.editPassword->setText(QString::fromStdString(Globals().DbPassword));
+        ShowText(*step3.editUsername, Globals().DbUser);
+        ShowText(*step3.editPassword, Globals().DbPassword);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/edit_box.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
 #include "installer/blanks.h"
@@ -20,36 +21,33 @@ frmStep5::frmStep5() : WizardPage(QStringLiteral("Orvane v2.0 - Step 5")) {
     Label1 = MakeLabel("Label1", QStringLiteral("Enter Helix Server administrator account:"), 2040,
                        240, 4335, 255);
     Label2 = MakeLabel("Label2", QStringLiteral("Login:"), 2040, 735, 1455, 255);
-    editLogin = Make<QLineEdit>("editLogin", 3600, 720, 2775, 285);
+    editLogin = Make<EditBox>("editLogin", 3600, 720, 2775, 285);
     Label3 = MakeLabel("Label3", QStringLiteral("Password:"), 2040, 1215, 1455, 255);
-    editPassword = Make<QLineEdit>("editPassword", 3600, 1200, 2775, 285);
+    editPassword = Make<EditBox>("editPassword", 3600, 1200, 2775, 285);
     editPassword->setEchoMode(QLineEdit::Password);
     Label4 = MakeLabel("Label4", QStringLiteral("Port:"), 2040, 1695, 1455, 255);
-    editPort = Make<QLineEdit>("editPort", 3600, 1680, 2775, 285);
+    editPort = Make<EditBox>("editPort", 3600, 1680, 2775, 285);
 
     MakeStepButtons(this, QStringLiteral("&Next  >"));
 }
 
 void frmStep5::Load() {
     const std::string settings = SettingsFile();
-    editLogin->setText(
-        QString::fromStdString(ReadIniValue("System", "realadminlogin", "", settings)));
-    editPassword->setText(
-        QString::fromStdString(ReadIniValue("System", "realadminpassword", "", settings)));
-    editPort->setText(
-        QString::fromStdString(ReadIniValue("System", "realadminport", "", settings)));
+    ShowText(*editLogin, ReadIniValue("System", "realadminlogin", "", settings));
+    ShowText(*editPassword, ReadIniValue("System", "realadminpassword", "", settings));
+    ShowText(*editPort, ReadIniValue("System", "realadminport", "", settings));
 }
 
 void frmStep5::btnNext_Click() {
-    const std::string login = TrimBlanks(editLogin->text().toStdString());
+    const std::string login = TrimBlanks(BoxText(*editLogin));
     if (login.empty()) {
         ShowMessage("Please enter login name.");
         return;
     }
     const std::string settings = SettingsFile();
     WriteIniValue("System", "realadminlogin", login, settings);
-    WriteIniValue("System", "realadminpassword", editPassword->text().toStdString(), settings);
-    WriteIniValue("System", "realadminport", editPort->text().toStdString(), settings);
+    WriteIniValue("System", "realadminpassword", BoxText(*editPassword), settings);
+    WriteIniValue("System", "realadminport", BoxText(*editPort), settings);
     SwitchTo<frmStep6>(this);
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/edit_box.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
 #include "common/qmconfig.h"
@@ -15,26 +16,48 @@
 #include "platform/network.h"
 #include "platform/registry.h"
 
+namespace {
+
+// Copies `name` from `source` into `folder` as a writable file. Files from read-only media keep
+// that attribute when copied; like the copy page, this clears it (also from a copy an earlier
+// installation left read-only), so the next installation can overwrite them.
+platform::Error CopyWritable(const std::string& source, const std::string& name,
+                             const std::string& folder) {
+    const std::string copy = folder + "\\" + name;
+    if (platform::FileExists(copy)) {
+        if (platform::Error error =
+                platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL)) {
+            return error;
+        }
+    }
+    if (platform::Error error = platform::CopyFile(source + "\\" + name, folder + "\\"))
+        return error;
+    return platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+
 frmStep6::frmStep6() : WizardPage(QStringLiteral("Orvane v2.0 - Step 6")) {
     Label1 =
         MakeLabel("Label1", QStringLiteral("Server address configuration:"), 2040, 240, 4335, 255);
     Label2 = MakeLabel("Label2", QStringLiteral("Web server address:"), 2040, 735, 1710, 255);
-    editWeb = Make<QLineEdit>("editWeb", 3780, 720, 1455, 285);
+    editWeb = Make<EditBox>("editWeb", 3780, 720, 1455, 285);
     Label3 = MakeLabel("Label3", QStringLiteral("Port:"), 5310, 735, 420, 255);
-    editWebPort = Make<QLineEdit>("editWebPort", 5760, 720, 615, 285);
+    editWebPort = Make<EditBox>("editWebPort", 5760, 720, 615, 285);
     Label4 = MakeLabel("Label4", QStringLiteral("Helix Server address:"), 2040, 1215, 1710, 255);
-    editRealServer = Make<QLineEdit>("editRealServer", 3780, 1200, 2595, 285);
+    editRealServer = Make<EditBox>("editRealServer", 3780, 1200, 2595, 285);
     Label5 = MakeLabel("Label5", QStringLiteral("SMTP server address:"), 2040, 1695, 1710, 255);
-    editSMTP = Make<QLineEdit>("editSMTP", 3780, 1680, 2595, 285);
+    editSMTP = Make<EditBox>("editSMTP", 3780, 1680, 2595, 285);
 
     MakeStepButtons(this, QStringLiteral("&Next  >"));
 }
 
 void frmStep6::Load() {
-    editWeb->setText(QString::fromStdString(platform::LocalIP()));
-    editWebPort->setText(QStringLiteral("80"));
-    editRealServer->setText(editWeb->text());
-    editSMTP->setText(editWeb->text());
+    const std::string address = platform::LocalIP();
+    ShowText(*editWeb, address);
+    ShowText(*editWebPort, "80");
+    ShowText(*editRealServer, address);
+    ShowText(*editSMTP, address);
 }
 
 void frmStep6::btnNext_Click() {
@@ -48,15 +71,15 @@ void frmStep6::btnNext_Click() {
 
 platform::Error frmStep6::Finish() {
     const InstallerGlobals& g = Globals();
-    const std::string webAddress = TrimBlanks(editWeb->text().toStdString()) + ":" +
-                                   TrimBlanks(editWebPort->text().toStdString());
-    const std::string typedRealServer = editRealServer->text().toStdString();
+    const std::string webAddress =
+        TrimBlanks(BoxText(*editWeb)) + ":" + TrimBlanks(BoxText(*editWebPort));
+    const std::string typedRealServer = BoxText(*editRealServer);
 
     // The settings writes are not checked: a key that cannot be written does not stop the rest.
     const std::string settings = g.CgiDir + "\\system.conf";
     WriteIniValue("System", "serveraddress", webAddress, settings);
     WriteIniValue("System", "realserver", TrimBlanks(typedRealServer), settings);
-    WriteIniValue("System", "smtpserver", TrimBlanks(editSMTP->text().toStdString()), settings);
+    WriteIniValue("System", "smtpserver", TrimBlanks(BoxText(*editSMTP)), settings);
     WriteIniValue("System", "virtualdir", "http://" + typedRealServer + ":8080/ramgen", settings);
     WriteIniValue("System", "virtualmms", "http://" + typedRealServer + ":8080/asxgen", settings);
 
@@ -81,10 +104,8 @@ platform::Error frmStep6::Finish() {
                   {"uninstall.lst", programDir},
                   {"mscomctl.ocx", programDir}};
     for (const auto& copy : copies) {
-        if (platform::Error error =
-                platform::CopyFile(source + "\\" + copy.name, copy.destination + "\\")) {
+        if (platform::Error error = CopyWritable(source, copy.name, copy.destination))
             return error;
-        }
     }
 
     const std::string groupDir =

@@ -138,10 +138,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // The error of a start that failed in the new process, from its errno.
 Error StartFailure(long failure, const std::string& source) {
-    return MakeError(failure == ENOENT   ? kFileNotFound
-                     : failure == EACCES ? kPermissionDenied
-                                         : kInvalidArgument,
-                     source);
+    if (failure == ENOENT || failure == EACCES)
+        return MakeError(failure == ENOENT ? kFileNotFound : kPermissionDenied, source);
+    // Any other refusal (a file that is not a program, say) carries the host's reason.
+    return Error{kInvalidArgument, source, std::strerror(static_cast<int>(failure))};
 }
 
 // In the child of a fork: starts the program in a process of its own and ends at once, so the

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QTextOption>
 
+#include "common/code_page_qt.h"
 #include "common/twips.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -123,7 +124,7 @@ void Form1::Timer1_Timer() {
         if (std::optional<std::string> line = list.Next())
             lastLine_ = std::move(*line);
         const std::string path = base_ + lastLine_;
-        Label2->setText(QString::fromStdString(path));
+        Label2->setText(FromCodePage(path));
         // Clicks wait until the passes are done; the window shows every pass at once.
         repaint();
         if (MayDelete(webcgi_, lastLine_))

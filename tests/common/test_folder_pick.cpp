@@ -102,6 +102,21 @@ TEST_F(FolderPick, CancelAndTheCloseBoxGiveNothing) {
     EXPECT_FALSE(chosen.has_value());
 }
 
+TEST_F(FolderPick, EnterInTheListPressesOkAndOnAFocusedCancelCancels) {
+    {
+        dlgFolderPick dialog(ok);
+        dialog.show();
+        testing_support::FormHarness::PressEnterOn(dialog.CancelButton);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(chosen.has_value());
+    }
+    dlgFolderPick dialog(ok);
+    dialog.show();
+    testing_support::FormHarness::PressEnterOn(dialog.Dir1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(chosen, "C:\\Setup");
+}
+
 TEST_F(FolderPick, ADriveThatIsNotReadyStaysOnTheLastGoodDrive) {
     ASSERT_FALSE(platform::MapDrive('e', (machine.path() / "no-medium").string()));
     dlgFolderPick dialog(ok);

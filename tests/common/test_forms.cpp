@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include "common/edit_box.h"
 #include "common/form.h"
 #include "common/message_box.h"
 #include "common/message_box_qt.h"
@@ -135,6 +139,69 @@ TEST_F(FormsTest, EnterPressesTheDefaultButtonOnlyWhileItIsEnabled) {
     button->setEnabled(false);
     QCoreApplication::sendEvent(a, &enter);
     EXPECT_EQ(clicks, 1);
+}
+
+// A window with one control of every kind, a command button besides the default one, and a
+// record of which button each Enter pressed.
+template <class Window>
+struct EnterWindow {
+    EnterWindow() {
+        window->SetDefaultButton(next);
+        int top = 0;
+        for (QWidget* w : std::initializer_list<QWidget*>{box, check, option, list, other, next}) {
+            w->setGeometry(0, top, 100, 20);
+            top += 24;
+        }
+        list->addItem(QStringLiteral("row"));
+        QObject::connect(other, &QPushButton::clicked, [this] { pressed.push_back("other"); });
+        QObject::connect(next, &QPushButton::clicked, [this] { pressed.push_back("next"); });
+        window->show();
+    }
+    Window* window = new Window();
+    EditBox* box = new EditBox(window);
+    QCheckBox* check = new QCheckBox(QStringLiteral("check"), window);
+    QRadioButton* option = new QRadioButton(QStringLiteral("option"), window);
+    QListWidget* list = new QListWidget(window);
+    QPushButton* other = new QPushButton(QStringLiteral("other"), window);
+    QPushButton* next = new QPushButton(QStringLiteral("next"), window);
+    std::vector<std::string> pressed;
+};
+
+template <class Window>
+void ExpectTheEnterRule(EnterWindow<Window>& w) {
+    const struct {
+        QWidget* control;
+        const char* pressed;
+    } cases[] = {
+        {w.box, "next"},  {w.check, "next"}, {w.option, "next"},
+        {w.list, "next"}, {w.next, "next"},  {w.other, "other"},  // a focused button takes it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->metaObject()->className());
+        w.pressed.clear();
+        FormHarness::PressEnterOn(c.control);
+        EXPECT_EQ(w.pressed, std::vector<std::string>{c.pressed});
+    }
+    // Without a default button that may be pressed, Enter in a box presses nothing.
+    w.next->setEnabled(false);
+    w.pressed.clear();
+    FormHarness::PressEnterOn(w.box);
+    EXPECT_TRUE(w.pressed.empty());
+}
+
+TEST_F(FormsTest, EnterPressesTheFocusedCommandButtonElseTheDefaultButton) {
+    EnterWindow<PageA> w;
+    ExpectTheEnterRule(w);
+}
+
+TEST_F(FormsTest, ADialogFollowsTheSameEnterRule) {
+    EnterWindow<Dialog> w;
+    ExpectTheEnterRule(w);
+    // Escape keeps its meaning: it closes the dialog.
+    FormHarness::PressEnterOn(w.box);
+    QTest::keyClick(w.box, Qt::Key_Escape);
+    EXPECT_FALSE(w.window->isVisible());
+    delete w.window;
 }
 
 TEST_F(FormsTest, PlainMessagesCarryTheProgramTitleAndNoIcon) {

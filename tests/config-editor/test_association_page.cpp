@@ -172,10 +172,19 @@ TEST_F(AssociationPage, EnterOnABoxPressesDone) {
     auto* page = SwitchTo<frmStep4>(nullptr);
     QCheckBox* wav = page->findChild<QCheckBox*>("chkWav");
     wav->setChecked(true);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(wav, &enter);
+    harness.PressEnterOn(wav);
     EXPECT_EQ(ExtLine(), "mp3 wav");
     EXPECT_EQ(harness.programEnds, 1);
+}
+
+TEST_F(AssociationPage, EnterOnTheFocusedBackButtonGoesBackAndSavesNothing) {
+    WriteExt("mp3");
+    auto* page = SwitchTo<frmStep4>(nullptr);
+    page->findChild<QCheckBox*>("chkWav")->setChecked(true);
+    harness.PressEnterOn(page->btnBack);
+    EXPECT_EQ(ExtLine(), "mp3");
+    EXPECT_NE(harness.Find<frmStep3>(), nullptr);
+    EXPECT_EQ(harness.programEnds, 0);
 }
 
 TEST_F(AssociationPage, ATokenPastThe254thCharacterIsNotSeen) {

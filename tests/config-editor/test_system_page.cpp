@@ -2,11 +2,14 @@
 // the plug-ins' qmconfig.cfg.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <map>
 #include <string>
@@ -218,7 +221,7 @@ TEST_F(SystemPage, NextWritesEveryKeyAsTypedInItsOrderAndKeepsEveryOtherLine) {
     page->txtVirtualDir->setText("http://stream2:8080/ramgen");
     page->txtDatabase->setText("DBI:mysql:realmedia");
     page->txtDBLogin->setText("tavik");
-    page->txtDBPasswd->setText(" p w ");
+    page->txtDBPasswd->setText("p=w;");
     page->txtRealPort->setText("9090");
     page->txtRealLogin->setText("admin");
     page->txtRealPasswd->setText("a;b=c");
@@ -234,7 +237,7 @@ TEST_F(SystemPage, NextWritesEveryKeyAsTypedInItsOrderAndKeepsEveryOtherLine) {
                                  "virtualdir=http://stream2:8080/ramgen",
                                  "database_connectstring=DBI:mysql:realmedia",
                                  "database_userstring=tavik",
-                                 "database_passwordstring= p w ",
+                                 "database_passwordstring=p=w;",
                                  "icondir=",
                                  "realadminport=9090",
                                  "realadminlogin=admin",
@@ -265,26 +268,44 @@ TEST_F(SystemPage, AValueLongerThan254CharactersIsShownAndSavedWhole) {
     EXPECT_EQ(SystemLines()[1], "virtualdir=" + longDir);
 }
 
-TEST_F(SystemPage, BytesThatAreNotUtf8SurviveNextInABoxLeftAsItWas) {
-    // An e-mail address and a password written by hand in an 8-bit code page.
+TEST_F(SystemPage, EightBitTextIsWindows1252FromTheFileToTheBoxAndBack) {
+    // An e-mail address and a password written by hand in the code page.
     WriteConf(
         "[System]\r\nserveraddress=web1:80\r\nadminmail=ren\xe9@example.org\r\n"
-        "database_passwordstring=p\xe4ss\r\n");
+        "database_passwordstring=p\xe4ss\x80\r\n");
     auto* page = Open();
     ASSERT_NE(page, nullptr);
-    page->txtSmtp->setText("mail2");
+    EXPECT_EQ(page->txtEmail->text(), QString::fromUtf8("ren\xc3\xa9@example.org"));
+    EXPECT_EQ(page->txtDBPasswd->text(), QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac"));
+    // An edit of another part of the box keeps the 8-bit character as its byte.
+    page->txtEmail->setFocus();
+    page->txtEmail->setCursorPosition(page->txtEmail->text().size());
+    QTest::keyClicks(page->txtEmail, "m");
     page->btnNext->click();
     const std::vector<std::string> lines = SystemLines();
-    EXPECT_EQ(lines[1], "adminmail=ren\xe9@example.org");
-    EXPECT_EQ(lines[2], "database_passwordstring=p\xe4ss");
-    EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia  p\xe4ss");
-    // A box that was changed is saved as typed.
+    EXPECT_EQ(lines[1], "adminmail=ren\xe9@example.orgm");
+    EXPECT_EQ(lines[2], "database_passwordstring=p\xe4ss\x80");
+    EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia  p\xe4ss\x80");
+    // What is typed is stored in the code page too.
     Form::EndProgram();
     page = Open();
     ASSERT_NE(page, nullptr);
-    page->txtEmail->setText(QString::fromUtf8("r\xc3\xa9n@example.org"));
+    page->txtEmail->setText(QString::fromUtf8("r\xc3\xa9n\xe2\x82\xac@example.org"));
     page->btnNext->click();
-    EXPECT_EQ(SystemLines()[1], "adminmail=r\xc3\xa9n@example.org");
+    EXPECT_EQ(SystemLines()[1], "adminmail=r\xe9n\x80@example.org");
+}
+
+TEST_F(SystemPage, ALineBreakPastedIntoABoxNeverBecomesALineOfTheFile) {
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->txtSmtp->setFocus();
+    page->txtSmtp->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("mail1\r\n[MIME-types]\r\nevil=x/y"));
+    QTest::keyClick(page->txtSmtp, Qt::Key_V, Qt::ControlModifier);
+    harness.PressEnterOn(page->txtSmtp);
+    ASSERT_NE(harness.Find<frmStep2>(), nullptr);
+    EXPECT_EQ(SystemLines()[12], "smtpserver=mail1");
+    EXPECT_EQ(Conf().find("evil"), std::string::npos);
 }
 
 struct QmCase {
@@ -297,8 +318,6 @@ TEST_F(SystemPage, NextRewritesTheSystemFoldersQmconfigFromTheDatabaseLogin) {
     const std::vector<QmCase> cases = {
         {"tavik", "dbpass", "localhost realmedia tavik dbpass"},
         {"root", "", "localhost realmedia root "},
-        // Written as typed: the file then no longer holds four words.
-        {"my user", "a b", "localhost realmedia my user a b"},
     };
     // The streaming server's own copy is not the editor's.
     const auto binCopy = machine.driveC() / "Real" / "Bin" / "qmconfig.cfg";
@@ -318,6 +337,30 @@ TEST_F(SystemPage, NextRewritesTheSystemFoldersQmconfigFromTheDatabaseLogin) {
     EXPECT_EQ(ReadFile(binCopy), "localhost realmedia old old");
 }
 
+TEST_F(SystemPage, ALoginOrPasswordWithABlankIsRefusedAndNothingIsWritten) {
+    WriteFile(QmConfigHost(), "localhost realmedia old old");
+    const std::pair<const char*, const char*> accounts[] = {
+        {"my user", "pw"}, {"user", "a b"}, {"user", " "}, {"user", "a\tb"}};
+    for (const auto& [login, password] : accounts) {
+        SCOPED_TRACE(password);
+        auto* page = Open();
+        ASSERT_NE(page, nullptr);
+        const std::string before = Conf();
+        page->txtDBLogin->setText(QString::fromLatin1(login));
+        page->txtDBPasswd->setText(QString::fromLatin1(password));
+        page->txtSmtp->setText("changed");
+        harness.messages.clear();
+        page->btnNext->click();
+        ASSERT_EQ(harness.messages.size(), 1u);
+        EXPECT_NE(harness.messages[0].text.find("cannot hold a blank"), std::string::npos);
+        EXPECT_EQ(harness.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(harness.Find<frmStep1>(), page);
+        EXPECT_EQ(Conf(), before);
+        EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia old old");
+        Form::EndProgram();
+    }
+}
+
 TEST_F(SystemPage, NextOpensTheMimeTypePageAndClosesThisOne) {
     auto* page = Open();
     ASSERT_NE(page, nullptr);
@@ -334,10 +377,29 @@ TEST_F(SystemPage, EnterInABoxPressesNext) {
     auto* page = Open();
     ASSERT_NE(page, nullptr);
     page->txtSmtp->setText("mail3");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(page->txtSmtp, &enter);
+    harness.PressEnterOn(page->txtSmtp);
     EXPECT_NE(harness.Find<frmStep2>(), nullptr);
     EXPECT_EQ(SystemLines()[12], "smtpserver=mail3");
+}
+
+TEST_F(SystemPage, EnterOnTheFocusedBrowseButtonOpensThePickerAndSavesNothing) {
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    const std::string before = Conf();
+    harness.PressEnterOn(page->btnRealBrowse);
+    EXPECT_NE(page->Picker, nullptr);
+    EXPECT_EQ(harness.Find<frmStep1>(), page);
+    EXPECT_EQ(Conf(), before);
+}
+
+TEST_F(SystemPage, FilledBoxesShowTheStartOfTheirText) {
+    WriteConf(
+        "[System]\r\nserveraddress=web1:80\r\nadminmail=administrator.of.the.site@"
+        "example.org\r\n");
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    for (QLineEdit* box : page->findChildren<QLineEdit*>())
+        EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString();
 }
 
 TEST_F(SystemPage, AQmconfigThatCannotBeWrittenIsReportedAndThePageStays) {

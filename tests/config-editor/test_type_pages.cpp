@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/m_globals.h"
 #include "common/twips.h"
 #include "config-editor/config_globals.h"
 #include "config-editor/frmStep1.h"
@@ -340,14 +341,83 @@ TEST_F(TypePages, SeveralEntriesInARowThroughTheDialogEachWrittenAtOnce) {
         << Conf();
 }
 
-TEST_F(TypePages, LeavingThePageClosesItsOpenAddDialog) {
+TEST_F(TypePages, AnAddDialogStaysOpenWhenItsPageIsLeftAndItsOkStillWritesTheKey) {
+    WriteSection("MIME-types", "rm=application/vnd.rn-realmedia\r\n");
+    auto* mime = SwitchTo<frmStep2>(nullptr);
+    mime->btnAdd->click();
+    QPointer<dlgAddType> dialog = mime->AddDialog;
+    dialog->Text1->setText("ogg");
+    mime->btnNext->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Page(), nullptr);
+    EXPECT_EQ(dialog->Text1->text(), "ogg") << "what was typed is kept";
+    auto* icon = harness.Find<frmStep3>();
+    ASSERT_NE(icon, nullptr);
+    const Rows iconRows = RowsOf(*icon);
+
+    dialog->Text2->setText("audio/ogg");
+    dialog->OKButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(harness.messages.empty());
+    EXPECT_EQ(ReadIniValue("MIME-types", "ogg", "", kConf), "audio/ogg");
+    EXPECT_EQ(RowsOf(*icon), iconRows) << "no row on a page of another section";
+}
+
+TEST_F(TypePages, TheNextPageOfItsKindTakesOverAnOpenAddDialog) {
+    WriteSection("MIME-types", "rm=application/vnd.rn-realmedia\r\n");
     auto* mime = SwitchTo<frmStep2>(nullptr);
     mime->btnAdd->click();
     QPointer<dlgAddType> dialog = mime->AddDialog;
     mime->btnNext->click();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.isNull());
-    EXPECT_NE(harness.Find<frmStep3>(), nullptr);
+    harness.Find<frmStep3>()->btnBack->click();
+    mime = harness.Find<frmStep2>();
+    ASSERT_NE(mime, nullptr);
+    mime->btnAdd->click();
+    EXPECT_EQ(mime->AddDialog, dialog.data()) << "still only one dialog";
+    EXPECT_EQ(dialog->Page(), mime);
+    dialog->Text1->setText("ogg");
+    dialog->Text2->setText("audio/ogg");
+    dialog->OKButton->click();
+    EXPECT_EQ(RowsOf(*mime).back(), (std::pair<std::string, std::string>{"ogg", "audio/ogg"}));
+}
+
+TEST_F(TypePages, EnterInTheListPressesNextAndOnAFocusedButtonPressesThatButton) {
+    WriteConfigIni(kConf);
+    auto* mime = SwitchTo<frmStep2>(nullptr);
+    harness.PressEnterOn(mime->btnAdd);
+    ASSERT_NE(mime->AddDialog, nullptr);
+    EXPECT_EQ(harness.Find<frmStep2>(), mime);
+    // The dialog has no default button: Enter in a box presses nothing, on a button that one.
+    dlgAddType* dialog = mime->AddDialog;
+    dialog->Text1->setText("ogg");
+    dialog->Text2->setText("audio/ogg");
+    harness.PressEnterOn(dialog->Text1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(ReadIniValue("MIME-types", "ogg", "", kConf), "");
+    harness.PressEnterOn(dialog->OKButton);
+    EXPECT_EQ(ReadIniValue("MIME-types", "ogg", "", kConf), "audio/ogg");
+    harness.PressEnterOn(mime->btnBack);
+    ASSERT_NE(harness.Find<frmStep1>(), nullptr);
+    auto* icon = SwitchTo<frmStep3>(harness.Find<frmStep1>());
+    harness.PressEnterOn(icon->ListView1);
+    EXPECT_NE(harness.Find<frmStep4>(), nullptr);
+}
+
+TEST_F(TypePages, TheAddDialogStoresWhatIsTypedInTheCodePageAndKeepsOneLine) {
+    const std::string address = ReadIniValue("System", "serveraddress", "", kConf);
+    auto* mime = SwitchTo<frmStep2>(nullptr);
+    mime->btnAdd->click();
+    dlgAddType* dialog = mime->AddDialog;
+    dialog->Text1->setText(QString::fromUtf8("caf\xc3\xa9"));
+    dialog->Text2->setText(QStringLiteral("x/y\r\n[System]\r\nserveraddress=evil"));
+    dialog->OKButton->click();
+    EXPECT_EQ(RowsOf(*mime).back(), (std::pair<std::string, std::string>{"caf\xc3\xa9", "x/y"}));
+    EXPECT_NE(Conf().find("caf\xe9=x/y\r\n"), std::string::npos) << Conf();
+    EXPECT_EQ(ReadIniValue("System", "serveraddress", "", kConf), address);
+    EXPECT_EQ(Conf().find("evil"), std::string::npos);
 }
 
 // --- the way between the pages ---

@@ -1,6 +1,7 @@
 // Steps 3 and 4 against the test server, driven by their buttons.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "installer/frmStep3.h"
 #include "installer/frmStep4.h"
 #include "installer/frmStep5.h"
+#include "installer/realmedia_db.h"
 #include "steps_fixture.h"
 #include "support/db_admin.h"
 
@@ -183,6 +185,47 @@ TEST_F(Step3, CancelEndsTheProgramAndKeepsTheDatabase) {
     EXPECT_EQ(Tables(), Rows{{"earlier"}});
 }
 
+TEST_F(Step3, EnterOnEachControlPressesTheFocusedButtonElseNext) {
+    // Enter on a focused Cancel or Back presses that button: the database stays as it was.
+    auto* step3 = SwitchTo<frmStep3>(nullptr);
+    harness.PressEnterOn(step3->btnCancel);
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_EQ(harness.Find<frmStep4>(), nullptr);
+    EXPECT_EQ(Tables(), Rows{{"earlier"}});
+
+    step3 = SwitchTo<frmStep3>(nullptr);
+    harness.PressEnterOn(step3->btnBack);
+    EXPECT_NE(harness.Find<frmStep2>(), nullptr);
+    EXPECT_EQ(Tables(), Rows{{"earlier"}});
+    Form::EndProgram();
+
+    // In a box Enter presses Next.
+    step3 = SwitchTo<frmStep3>(nullptr);
+    harness.PressEnterOn(step3->editPassword);
+    EXPECT_NE(harness.Find<frmStep4>(), nullptr);
+    EXPECT_EQ(Tables(), kFourTables);
+}
+
+TEST_F(Step3, ALoginOrPasswordWithABlankIsRefusedBeforeAnythingIsDone) {
+    const std::pair<const char*, const char*> accounts[] = {
+        {"my user", ""}, {"root", "a b"}, {"root", " "}, {"root", "a\tb"}};
+    for (const auto& [user, password] : accounts) {
+        SCOPED_TRACE(password);
+        auto* step3 = SwitchTo<frmStep3>(nullptr);
+        Type(step3->editUsername, user);
+        Type(step3->editPassword, password);
+        harness.messages.clear();
+        step3->btnNext->click();
+        ASSERT_EQ(harness.messages.size(), 1u);
+        EXPECT_NE(harness.messages[0].text.find("cannot hold a blank"), std::string::npos);
+        EXPECT_EQ(harness.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(harness.Find<frmStep3>(), step3);
+        EXPECT_EQ(Globals().DbUser, "root");
+        EXPECT_EQ(Tables(), Rows{{"earlier"}});
+        Form::EndProgram();
+    }
+}
+
 class Step4 : public DatabaseSteps {
 protected:
     void SetUp() override {
@@ -280,10 +323,40 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"passwords_differ_in_case", "admin", "Secret", "secret",
                                   "Passwords do not match, please retype the password", true},
                       RefusedCase{"passwords_differ_in_blanks", "admin", "secret", "secret ",
-                                  "Passwords do not match, please retype the password", true},
-                      RefusedCase{"login_too_wide_for_its_column", "a23456789012345678901", "p",
-                                  "p", "Data too long for column 'login' at row 1", false}),
+                                  "Passwords do not match, please retype the password", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Step4, EachBoxTakesNoMoreThanItsColumnHolds) {
+    // The widths as the table's own definition gives them.
+    std::string userTable;
+    for (const std::string& statement : RealmediaTableStatements()) {
+        if (statement.find("CREATE TABLE user") != std::string::npos)
+            userTable = statement;
+    }
+    const auto width = [&](const std::string& column) {
+        const std::size_t at = userTable.find(column + " ");
+        const std::size_t type = userTable.find_first_not_of(' ', at + column.size());
+        if (userTable.compare(type, 4, "TEXT") == 0)
+            return 65535;
+        return std::stoi(userTable.substr(userTable.find('(', type) + 1));
+    };
+    const std::pair<QLineEdit*, const char*> boxes[] = {{step4->editLogin, "login"},
+                                                        {step4->editUsername, "username"},
+                                                        {step4->editPassword, "password"},
+                                                        {step4->editPassword2, "password"},
+                                                        {step4->editEmail, "useremail"}};
+    for (const auto& [box, column] : boxes)
+        EXPECT_EQ(box->maxLength(), width(column)) << column;
+
+    // Typed one key more than it holds, the e-mail keeps its 20 characters and is stored.
+    step4->editEmail->setFocus();
+    QTest::keyClicks(step4->editEmail, "webmaster@example.org");
+    QTest::keyClicks(step4->editLogin, "administrator_of_site");
+    EXPECT_EQ(Text(step4->editEmail), "webmaster@example.or");
+    step4->btnNext->click();
+    EXPECT_TRUE(harness.messages.empty()) << harness.messages[0].text;
+    EXPECT_EQ(UserRows(), (Rows{Row("administrator_of_sit", "", "", "webmaster@example.or")}));
+}
 
 TEST_F(Step4, FailedConnectionInsertsAndWritesNothing) {
     Globals().DbPassword = "wrong";

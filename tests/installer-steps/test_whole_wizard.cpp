@@ -30,6 +30,7 @@
 #include "installer/frmStep6.h"
 #include "installer/frmStepMain.h"
 #include "installer/globals.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -168,6 +169,55 @@ protected:
     }
 
     static void Type(QLineEdit* box, const char* text) { box->setText(QString::fromUtf8(text)); }
+
+    // One run of the program from the agreement to Finish, with the answers each page offers and
+    // an administrator on Steps 4 and 5.
+    void WalkToFinish() {
+        Globals() = InstallerGlobals{};
+        auto* agreement = SwitchTo<frmStepMain>(nullptr);
+        agreement->Option1->click();
+        agreement->btn_Next->click();
+        for (auto next : std::initializer_list<std::function<bool()>>{
+                 [&] { return Press<frmStep1>(); },
+                 [&] { return Press<frmStep2>(); },
+                 [&] {
+                     auto* copy = Open<frmCopyFiles>();
+                     return copy != nullptr &&
+                            WaitFor([&] { return copy->btnNext->isEnabled(); }) &&
+                            Press<frmCopyFiles>();
+                 },
+                 [&] { return Press<frmStep3>(); },
+                 [&] {
+                     auto* step4 = Open<frmStep4>();
+                     if (step4 == nullptr)
+                         return false;
+                     Type(step4->editLogin, "webmaster");
+                     return Press<frmStep4>();
+                 },
+                 [&] {
+                     auto* step5 = Open<frmStep5>();
+                     if (step5 == nullptr)
+                         return false;
+                     Type(step5->editLogin, "helixadmin");
+                     return Press<frmStep5>();
+                 },
+                 [&] { return Press<frmStep6>(); },
+             }) {
+            ASSERT_TRUE(next()) << (harness.messages.empty() ? "" : harness.messages[0].text);
+        }
+        auto* complete = Open<frmComplete>();
+        ASSERT_NE(complete, nullptr) << (harness.messages.empty() ? "" : harness.messages[0].text);
+        complete->btnFinish->click();
+    }
+    // Presses Next on the page of type Page once it is open.
+    template <class Page>
+    bool Press() {
+        Page* page = Open<Page>();
+        if (page == nullptr)
+            return false;
+        page->btnNext->click();
+        return true;
+    }
 
     fs::path startDir = fs::current_path();
     testing_support::TempDir scratch;
@@ -364,6 +414,29 @@ TEST_P(WholeWizard, AgreementToFinishLeavesAWorkingInstallation) {
     EXPECT_EQ(calls, (std::vector<std::string>{"rmserver stop", "Helix Server stop",
                                                "rmserver start copied", "mysql start copied"}))
         << log;
+}
+
+TEST_P(WholeWizard, ASecondInstallationFromReadOnlyMediaFinishesToo) {
+    // Every file of a CD-ROM is read-only, and its copies keep that attribute.
+    for (const auto& entry : fs::recursive_directory_iterator(media.path())) {
+        if (entry.is_regular_file())
+            fs::permissions(
+                entry.path(),
+                fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+    }
+    WalkToFinish();
+    WalkToFinish();
+    EXPECT_EQ(harness.programEnds, 2);
+    EXPECT_TRUE(harness.messages.empty()) << harness.messages[0].text;
+    // What the last page copied is left writable, as the copy page leaves its files.
+    for (const std::string& file : {std::string(kCgi) + "\\config.exe",
+                                    std::string("C:\\Program Files\\Orvane\\Uninstall.exe"),
+                                    std::string("C:\\Program Files\\Orvane\\uninstall.lst"),
+                                    std::string("C:\\Program Files\\Orvane\\mscomctl.ocx")}) {
+        EXPECT_EQ(platform::GetFileAttributes(file) & platform::FILE_ATTRIBUTE_READONLY, 0u)
+            << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Accounts, WholeWizard,

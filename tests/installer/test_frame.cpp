@@ -3,7 +3,9 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "installer/frmStepMain.h"
 #include "support/form_harness.h"
 #include "support/machine_prefix.h"
+#include "support/screenshot_tool.h"
 
 using testing_support::CutOffControls;
 using testing_support::FormHarness;
@@ -155,6 +158,16 @@ TEST(CompletionPage, FinishEndsTheProgram) {
     page->btnFinish->click();
     EXPECT_EQ(harness.programEnds, 1);
     EXPECT_EQ(harness.LoadedCount(), 0u);
+}
+
+TEST(ScreenshotTool, DrawsTheAgreementAsTheLivePageShowsIt) {
+    // Wrapped to the box's width, the agreement needs no horizontal scroll bar; drawn before the
+    // wrapping has settled, the picture showed one.
+    FormHarness harness("install");
+    auto* page = SwitchTo<frmStepMain>(nullptr);
+    testing_support::ScreenshotTool::Settle(*page);
+    EXPECT_FALSE(page->Text1->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(page->Text1->verticalScrollBar()->isVisible());
 }
 
 }  // namespace

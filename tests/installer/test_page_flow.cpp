@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "common/dlgFolderPick.h"
+#include "common/edit_box.h"
 #include "installer/frmCopyFiles.h"
 #include "installer/frmSearchApache.h"
 #include "installer/frmStep1.h"
@@ -169,10 +170,49 @@ TEST_F(PageFlow, Step2NextStoresTheBoxesAsTheyStandAndOpensTheCopyPage) {
 TEST_F(PageFlow, EnterInABoxPressesNext) {
     frmStep2* step2 = ToStep2WithKnownFolders();
     step2->editCgi->setText("C:\\typed");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(step2->editCgi, &enter);
+    harness.PressEnterOn(step2->editCgi);
     EXPECT_NE(harness.Find<frmCopyFiles>(), nullptr);
     EXPECT_EQ(Globals().CgiDir, "C:\\typed");
+}
+
+TEST_F(PageFlow, EnterOnAFocusedButtonPressesThatButtonNotNext) {
+    // "...": the folder picker opens, the copy does not start.
+    frmStep2* step2 = ToStep2WithKnownFolders();
+    harness.PressEnterOn(step2->btnBrowseCgi);
+    EXPECT_EQ(harness.dialogsShown, 1);
+    EXPECT_EQ(harness.Find<frmStep2>(), step2);
+    EXPECT_EQ(harness.Find<frmCopyFiles>(), nullptr);
+    harness.PressEnterOn(step2->btnBack);
+    ASSERT_NE(harness.Find<frmStep1>(), nullptr);
+    EXPECT_EQ(harness.Find<frmCopyFiles>(), nullptr);
+    harness.Find<frmStep1>()->btnNext->click();
+    step2 = harness.Find<frmStep2>();
+    ASSERT_NE(step2, nullptr);
+    harness.PressEnterOn(step2->btnCancel);
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_EQ(harness.Find<frmCopyFiles>(), nullptr);
+}
+
+TEST_F(PageFlow, EnterOnTheAgreementsControlsPressesNext) {
+    frmStepMain* page = Start();
+    page->Option1->click();
+    harness.PressEnterOn(page->Text1);
+    ASSERT_NE(harness.Find<frmStep1>(), nullptr);
+    harness.PressEnterOn(harness.Find<frmStep1>()->radioApache);
+    EXPECT_NE(harness.Find<frmSearchApache>(), nullptr);
+}
+
+TEST_F(PageFlow, BoxesFilledByTheWizardShowTheStartOfTheirText) {
+    Globals().WebRootDir = "C:\\Program Files\\Apache Group\\Apache\\htdocs\\a very long tail";
+    Globals().CgiDir = Globals().WebRootDir;
+    Globals().StreamServerDir = Globals().WebRootDir;
+    ToStep1()->btnNext->click();
+    frmStep2* step2 = harness.Find<frmStep2>();
+    ASSERT_NE(step2, nullptr);
+    for (QLineEdit* box : step2->findChildren<QLineEdit*>()) {
+        EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString();
+        EXPECT_NE(dynamic_cast<EditBox*>(box), nullptr) << box->objectName().toStdString();
+    }
 }
 
 TEST_F(PageFlow, Step2CancelEndsTheProgram) {

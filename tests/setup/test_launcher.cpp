@@ -314,14 +314,39 @@ TEST_F(LauncherTest, WithoutWindowsInstallerItsSetupStartsMinimisedInstead) {
 }
 
 TEST_F(LauncherTest, ProgramThatCannotRunIsReported) {
-    fs::create_directories(Media() / "realserver");
-    std::ofstream(Media() / "realserver" / "rs900-win32.exe") << "not a program";
+    // A file that may not be run, and one that may but is no program: each is told with the
+    // host's reason.
+    const struct {
+        bool runnable;
+        const char* reason;
+    } cases[] = {{false, "Permission denied"}, {true, "Exec format error"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const fs::path package = Media() / "realserver" / "rs900-win32.exe";
+        fs::create_directories(package.parent_path());
+        std::ofstream(package) << "not a program";
+        fs::permissions(package, fs::perms::owner_exec,
+                        c.runnable ? fs::perm_options::add : fs::perm_options::remove);
+        Form1* form = Open();
+        harness_.messages.clear();
+        Click(form, form->imgRealServerbtn);
+        ASSERT_EQ(harness_.messages.size(), 1u);
+        EXPECT_EQ(harness_.messages[0].text,
+                  std::string("Cannot start realserver\\rs900-win32.exe\r\n") + c.reason);
+        EXPECT_EQ(harness_.messages[0].icon, MessageIcon::Critical);
+        EXPECT_EQ(harness_.LoadedCount(), 1u);
+        Form::EndProgram();
+    }
+}
+
+TEST_F(LauncherTest, EnterStartsNothing) {
+    // The window has no default button and no control that takes the focus.
+    const fs::path log = Recorder(Media() / "realserver" / "rs900-win32.exe");
     Form1* form = Open();
-    Click(form, form->imgRealServerbtn);
-    ASSERT_EQ(harness_.messages.size(), 1u);
-    EXPECT_EQ(harness_.messages[0].text,
-              "Cannot start realserver\\rs900-win32.exe\r\nPermission denied");
-    EXPECT_EQ(harness_.messages[0].icon, MessageIcon::Critical);
+    FormHarness::PressEnterOn(form);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_TRUE(harness_.messages.empty());
     EXPECT_EQ(harness_.LoadedCount(), 1u);
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -87,6 +88,13 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         QCoreApplication::processEvents();
+    }
+
+    // Gives `control` the focus and presses Enter on it, as the user does.
+    static void PressEnterOn(QWidget* control) {
+        control->window()->activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(control, Qt::Key_Return);
     }
 
     std::vector<std::string> MessageTexts() const {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <cstdio>
@@ -31,7 +32,21 @@ public:
     bool ok() const { return ok_; }
 
     void Save(QWidget& window, const QString& name) const {
+        Settle(window);
         window.grab().save(QDir(folder_).filePath(name + QStringLiteral(".png")));
+    }
+
+    // Shows `window` and lets the event loop run until it is laid out as the live window is:
+    // layouts, text wrapping and scroll bars are settled by events posted when it is shown.
+    static void Settle(QWidget& window) {
+        if (!window.isVisible())
+            window.show();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
 
 private:

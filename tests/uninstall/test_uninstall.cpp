@@ -86,6 +86,16 @@ TEST_F(UninstallTest, WindowAsLoaded) {
     EXPECT_EQ(CutOffControls(*form), std::vector<std::string>{});
 }
 
+TEST_F(UninstallTest, EnterPressesFinishOnlyOnceItIsEnabled) {
+    auto* form = SwitchTo<Form1>(nullptr);
+    form->show();
+    FormHarness::PressEnterOn(form);
+    EXPECT_EQ(harness_.programEnds, 0);
+    form->Timer1_Timer();
+    FormHarness::PressEnterOn(form->btnFinish);
+    EXPECT_EQ(harness_.programEnds, 1);
+}
+
 // Notes Label2's text and the bar's value each time the window paints them.
 class PaintNotes : public QObject {
 public:
