@@ -1,6 +1,5 @@
 #include "uninstall/removal.h"
 
-#include <QString>
 #include <cctype>
 
 #include "platform/paths.h"
@@ -44,14 +43,22 @@ bool ClimbsUp(const std::string& component) {
     return dots >= 2;
 }
 
+// Step 2 takes the cgi folder with a final "\" too, and the installation works with it.
+std::string WithoutFinalBackslashes(std::string folder) {
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
 }  // namespace
 
 std::string RemovalBase(const std::string& webcgi) {
-    return webcgi.size() <= 8 ? std::string() : webcgi.substr(0, webcgi.size() - 8);
+    const std::string cgi = WithoutFinalBackslashes(webcgi);
+    return cgi.size() <= 8 ? std::string() : cgi.substr(0, cgi.size() - 8);
 }
 
 bool MayDelete(const std::string& webcgi, const std::string& line) {
-    if (!EndsWithCgiFolder(webcgi) || !IsFullPath(RemovalBase(webcgi)))
+    if (!EndsWithCgiFolder(WithoutFinalBackslashes(webcgi)) || !IsFullPath(RemovalBase(webcgi)))
         return false;
     if (line.empty() || !IsSeparator(line[0]))
         return false;
@@ -76,6 +83,7 @@ std::optional<std::string> RemovalList::Next() {
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    // The list is in the 8-bit code page; the host's file names are UTF-8.
-    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).toStdString();
+    // Windows paths are 8-bit text in the code page, as the list is: the line goes to the
+    // platform as it stands, and the platform maps it to the host's names.
+    return line;
 }
