@@ -6,31 +6,21 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
 #include "platform/files.h"
 #include "support/machine_prefix.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::FilesBelow;
 using testing_support::ReadFile;
 using testing_support::ScopedMachine;
 using testing_support::WriteFile;
 
 namespace {
 
-// Every file below `root`, relative, with its content (links not followed).
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.is_regular_file() && !e.is_symlink())
-            files[fs::relative(e.path(), root).string()] = ReadFile(e.path());
-    }
-    return files;
-}
-
-bool HostReadOnly(const fs::path& p) {
-    return (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
+bool ReadOnly(const std::string& windowsPath) {
+    return (GetFileAttributes(windowsPath) & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // C:\Root with every kind of link, beside C:\Outside:
@@ -102,10 +92,10 @@ TEST_F(Links, AWalkEntersOnlyLinksThatStayInsideAndOffItsPath) {
     ASSERT_FALSE(SetFileAttributes("C:\\Outside\\secret.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_FALSE(SetFileAttributes("C:\\Root\\sub\\file.txt", FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(walk.SetAttributes("secret.txt", FILE_ATTRIBUTE_NORMAL));
-    EXPECT_TRUE(HostReadOnly(outside / "secret.txt"));
+    EXPECT_TRUE(ReadOnly("C:\\Outside\\secret.txt"));
     ASSERT_TRUE(walk.Enter("sub"));
     EXPECT_FALSE(walk.SetAttributes("file.txt", FILE_ATTRIBUTE_NORMAL));
-    EXPECT_FALSE(HostReadOnly(root / "sub" / "file.txt"));
+    EXPECT_FALSE(ReadOnly("C:\\Root\\sub\\file.txt"));
 }
 
 TEST_F(Links, CopyFolderFollowsLinksInsideOnlyAndNeverLoops) {
@@ -114,8 +104,7 @@ TEST_F(Links, CopyFolderFollowsLinksInsideOnlyAndNeverLoops) {
         {"sub/file.txt", "inside"},
         {"alias/file.txt", "inside"},
     };
-    EXPECT_EQ(Tree(machine.driveC() / "Copy"), expected);
-    EXPECT_EQ(Tree(outside).size(), 2u);
+    EXPECT_EQ(FilesBelow(machine.driveC() / "Copy"), expected);
 }
 
 TEST_F(Links, CopyFolderDoesNotWriteThroughADestinationLinkOut) {

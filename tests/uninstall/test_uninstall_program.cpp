@@ -1,5 +1,5 @@
 // The uninstaller as a user runs it: the real program, started from the program folder of a
-// machine staged with the machine command, where links lead from the web server's folders to
+// machine staged with tools/machine, where links lead from the web server's folders to
 // folders elsewhere on the host.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,16 +7,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "platform/paths.h"
+#include "support/machine_prefix.h"
+#include "tools/machine/machine_tool.h"
 
 namespace fs = std::filesystem;
+using testing_support::ScopedMachine;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -25,13 +27,6 @@ namespace {
 const std::string kRoot = "C:\\Program Files\\Apache Group\\Apache";
 const std::string kProgramFolder = "C:\\Program Files\\Orvane";
 
-std::string Quoted(const std::string& argument) {
-    std::string quoted = "'";
-    for (char c : argument)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 bool Exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p));
 }
@@ -39,41 +34,17 @@ bool Exists(const fs::path& p) {
 class UninstallProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(Machine({"create"}).first, 0);
-        ASSERT_EQ(Machine({"stage-apache"}).first, 0);
-        root = HostOf(kRoot);
-        programFolder = HostOf(kProgramFolder);
+        ASSERT_FALSE(machine_tool::Create(machine.path()));
+        ASSERT_FALSE(machine_tool::StageApache());
+        root = platform::HostPath(kRoot);
+        programFolder = platform::HostPath(kProgramFolder);
         fs::create_directories(programFolder);
     }
 
-    // Runs the machine command on this test's machine: exit status and output.
-    std::pair<int, std::string> Machine(const std::vector<std::string>& arguments) {
-        std::string line = std::string(MACHINE_PROGRAM) + " --prefix " + Quoted(prefix.path());
-        for (const std::string& argument : arguments)
-            line += " " + Quoted(argument);
-        FILE* pipe = ::popen((line + " 2>&1").c_str(), "r");
-        std::string output;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-            output += buffer;
-        const int status = ::pclose(pipe);
-        while (!output.empty() && output.back() == '\n')
-            output.pop_back();
-        return {WEXITSTATUS(status), output};
-    }
-
-    fs::path HostOf(const std::string& windowsPath) {
-        const auto [status, output] = Machine({"path", windowsPath});
-        EXPECT_EQ(status, 0) << output;
-        return output;
-    }
-
-    void SetWebCgi(const std::string& webcgi) {
-        ASSERT_EQ(
-            Machine({"reg", "set", "HKCU",
-                     "Software\\VB and VBA Program Settings\\TAVIK\\Uninstall", "webcgi", webcgi})
-                .first,
-            0);
+    static void SetWebCgi(const std::string& webcgi) {
+        ASSERT_FALSE(machine_tool::SetString(
+            platform::HKEY_CURRENT_USER, "Software\\VB and VBA Program Settings\\TAVIK\\Uninstall",
+            "webcgi", webcgi));
     }
 
     void WriteList(const std::vector<std::string>& lines) {
@@ -89,7 +60,6 @@ protected:
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::setenv("ORVANE_PREFIX", prefix.path().c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (::chdir(programFolder.c_str()) == 0)
                 ::execl(UNINSTALL_PROGRAM, UNINSTALL_PROGRAM, static_cast<char*>(nullptr));
@@ -105,8 +75,8 @@ protected:
         ASSERT_FALSE(Exists(last)) << "the uninstaller did not get to the list's last line";
     }
 
-    TempDir prefix;
-    TempDir elsewhere;  // a folder of the host outside the machine
+    ScopedMachine machine;  // ORVANE_PREFIX names it, also for the program
+    TempDir elsewhere;      // a folder of the host outside the machine
     fs::path root;
     fs::path programFolder;
 };
