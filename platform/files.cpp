@@ -127,12 +127,10 @@ Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite,
         if (IsReadOnly(target))
             return MakeError(kPermissionDenied, kFso);
     }
+    // The copy takes the source's permissions with its contents.
     fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
     if (ec)
         return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
-    fs::permissions(target, fs::status(from, ec).permissions(), fs::perm_options::replace, ec);
-    if (ec)
-        return MakeError(kPathFileAccessError, kFso);
     return {};
 }
 
