@@ -43,14 +43,13 @@ platform::Error AttributeWalks(const InstallerGlobals& g) {
 
 }  // namespace
 
-platform::Error SetFileAttr(const std::string& fPath) {
-    std::string folder = fPath;
-    if (folder.empty() || folder.back() != '\\')
-        folder += '\\';
-    // The listing is taken whole before the walk goes down, so the place in it is an ordinary
-    // index: no limit on how many entries a folder holds, and nothing to re-read after a
-    // sub-folder.
-    const auto entries = platform::FindFiles(folder + "*.*");
+namespace {
+
+// The walk of SetFileAttr from the folder `walk` is in. The listing is taken whole before the walk
+// goes down, so the place in it is an ordinary index: no limit on how many entries a folder holds,
+// and nothing to re-read after a sub-folder.
+platform::Error ClearAttributes(platform::FolderWalk& walk) {
+    const auto entries = walk.List();
     if (!entries)
         return {};
     // Hidden and system entries are not part of the listing the walk sees.
@@ -59,16 +58,30 @@ platform::Error SetFileAttr(const std::string& fPath) {
     for (const platform::FindData& entry : *entries) {
         if (entry.name == "." || entry.name == ".." || (entry.attributes & kUnseen) != 0)
             continue;
-        const std::string full = folder + entry.name;
         if ((entry.attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            if (platform::Error error = SetFileAttr(full))
+            // A link out of the folder, or back into one the walk is in, is not entered.
+            if (!walk.Enter(entry.name))
+                continue;
+            platform::Error error = ClearAttributes(walk);
+            walk.Leave();
+            if (error)
                 return error;
         } else if (platform::Error error =
-                       platform::SetFileAttributes(full, platform::FILE_ATTRIBUTE_NORMAL)) {
+                       walk.SetAttributes(entry.name, platform::FILE_ATTRIBUTE_NORMAL)) {
             return error;
         }
     }
     return {};
+}
+
+}  // namespace
+
+platform::Error SetFileAttr(const std::string& fPath) {
+    std::string folder = fPath;
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    platform::FolderWalk walk(folder);
+    return ClearAttributes(walk);
 }
 
 frmCopyFiles::frmCopyFiles()

@@ -36,5 +36,7 @@ private:
 
 // Gives every file below `fPath` the normal attributes (read-only and archive cleared), walking
 // sub-folders depth first; hidden entries are not seen, and the folders' own attributes stay.
-// A folder that does not exist is left alone.
+// A folder that does not exist is left alone. Nothing outside `fPath` is changed: a link out of
+// it is neither entered nor changed, and a link back into a folder on the walk's path is not
+// entered.
 platform::Error SetFileAttr(const std::string& fPath);

@@ -8,11 +8,52 @@
 #include "platform/files.h"
 
 namespace {
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::toupper(x) == std::toupper(y);
+           });
 }
+
+// SearchDirs below the folder `Curpath` that `walk` is in. The walk knows the host folder of each
+// step, so no path is mapped twice, and it keeps out of links that lead out of the search's folder
+// or round a loop.
+bool SearchIn(platform::FolderWalk& walk, const std::string& Curpath, const std::string& strFName,
+              std::string& hitPath, const std::function<void()>& betweenEntries) {
+    // Anything that goes wrong inside one folder counts as not found there; the caller goes on.
+    try {
+        const auto entries = walk.List();
+        if (!entries)
+            return false;
+        std::vector<std::string> subFolders;
+        for (const platform::FindData& entry : *entries) {
+            const std::string name = entry.name.substr(0, entry.name.find('\0'));
+            const bool folder = (entry.attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (folder && !name.empty() && name[0] != '.')
+                subFolders.push_back(name);
+            if (SameNameIgnoringCase(name, strFName)) {
+                hitPath = Curpath.substr(0, Curpath.size() >= 4 ? Curpath.size() - 4 : 0);
+                return true;
+            }
+            if (betweenEntries)
+                betweenEntries();
+        }
+        for (const std::string& name : subFolders) {
+            const std::string below = Curpath + name + "\\";
+            if (!walk.Enter(name))
+                continue;
+            const bool found = SearchIn(walk, below, strFName, hitPath, betweenEntries);
+            walk.Leave();
+            if (found)
+                return true;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool SearchDirs(std::string Curpath, std::string strFName, std::string& hitPath,
@@ -23,31 +64,10 @@ bool SearchDirs(std::string Curpath, std::string strFName, std::string& hitPath,
         strFName = strFName.substr(0, strFName.find('\\'));
     if (Curpath.back() != '\\')
         Curpath += '\\';
-    // Anything that goes wrong inside one folder counts as not found there; the caller goes on.
     try {
-        const auto entries = platform::FindFiles(Curpath + "*.*");
-        if (!entries)
-            return false;
-        const std::string sought = Upper(strFName);
-        std::vector<std::string> subFolders;
-        for (const platform::FindData& entry : *entries) {
-            const std::string name = entry.name.substr(0, entry.name.find('\0'));
-            const bool folder = (entry.attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (folder && !name.empty() && name[0] != '.')
-                subFolders.push_back(name);
-            if (Upper(name) == sought) {
-                hitPath = Curpath.substr(0, Curpath.size() >= 4 ? Curpath.size() - 4 : 0);
-                return true;
-            }
-            if (betweenEntries)
-                betweenEntries();
-        }
-        for (const std::string& name : subFolders) {
-            if (SearchDirs(Curpath + name + "\\", strFName, hitPath, betweenEntries))
-                return true;
-        }
+        platform::FolderWalk walk(Curpath);
+        return SearchIn(walk, Curpath, strFName, hitPath, betweenEntries);
     } catch (const std::exception&) {
         return false;
     }
-    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The depth-first search for a file below a folder: each folder's own entries are looked at
-// before any of its sub-folders, and folders whose names begin with "." are not entered.
+// before any of its sub-folders, and folders whose names begin with "." are not entered, nor are
+// links that lead out of the folder searched or back into a folder the search is in.
 #include <functional>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/code_page.h"
+#include "platform/links.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
@@ -115,9 +116,11 @@ long CodeOf(const std::error_code& ec, long fallback) {
 }
 
 // Copies one host file over `target` (whose folder exists), keeping the source's permissions.
-Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite) {
+// A `fresh` target lies in a folder this copy has made, so nothing can be in its way.
+Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite,
+                   bool fresh = false) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(target, ec))) {
+    if (!fresh && fs::exists(fs::symlink_status(target, ec))) {
         if (fs::is_directory(target, ec) || fs::equivalent(from, target, ec)) {
             return MakeError(kPermissionDenied, kFso);
         }
@@ -126,40 +129,147 @@ Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite)
         if (IsReadOnly(target))
             return MakeError(kPermissionDenied, kFso);
     }
+    // The copy takes the source's permissions with its contents.
     fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
     if (ec)
         return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
-    fs::permissions(target, fs::status(from, ec).permissions(), fs::perm_options::replace, ec);
-    if (ec)
-        return MakeError(kPathFileAccessError, kFso);
     return {};
 }
 
-Error CopyTree(const fs::path& from, const fs::path& to, bool overwrite) {
+// The names in a host folder, in the order the file system gives them.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(from, ec), end; it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+// One side of a folder copy: the source walk, and the destination walk beside it. A destination
+// folder that the copy has made (`fresh`) holds nothing in the way and needs no look-ups.
+struct CopyWalk {
+    WalkPath source;
+    WalkPath destination;
+    bool overwrite;
+};
+
+// The destination entry `target`, which exists, when it is a link: it must stay inside the
+// destination, as the source's links stay inside the source.
+bool DestinationReaches(const CopyWalk& walk, const fs::path& target) {
+    std::error_code ec;
+    const fs::directory_entry entry(target, ec);
+    return !ec && walk.destination.Reaches(entry);
+}
+
+// Makes the destination folder `target` (or, when it is `inTheWay`, checks that it is one) and
+// goes down into it.
+Error EnterDestination(CopyWalk& walk, const fs::path& target, bool inTheWay) {
+    std::error_code ec;
+    if (!inTheWay) {
+        fs::create_directory(target, ec);
+        if (ec)
+            return MakeError(CodeOf(ec, kPermissionDenied), kFso);
+    } else if (!fs::is_directory(target, ec)) {
+        return MakeError(kFileAlreadyExists, kFso);
+    }
+    const fs::directory_entry entry(target, ec);
+    if (ec || !walk.destination.Enter(entry))
+        return MakeError(kPermissionDenied, kFso);  // a link out of the destination
+    return {};
+}
+
+Error CopyTree(CopyWalk& walk, bool fresh) {
+    const fs::path to = walk.destination.Folder();
+    const std::vector<std::string> existing = fresh ? std::vector<std::string>() : NamesIn(to);
+    std::error_code ec;
+    for (fs::directory_iterator it(walk.source.Folder(), ec), end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        const std::string name = it->path().filename().string();
-        const fs::path target = HostChild(to, name);
-        if (it->is_directory(ec)) {
-            if (!fs::exists(target, ec)) {
-                fs::create_directory(target, ec);
-                if (ec)
-                    return MakeError(CodeOf(ec, kPermissionDenied), kFso);
-            } else if (!fs::is_directory(target, ec)) {
-                return MakeError(kFileAlreadyExists, kFso);
+        const fs::directory_entry& entry = *it;
+        const std::string name = entry.path().filename().string();
+        const fs::path target = fresh ? to / name : HostChildAmong(to, existing, name);
+        const bool inTheWay =
+            !fresh && (target.filename() != name ||
+                       std::find(existing.begin(), existing.end(), name) != existing.end());
+        std::error_code typeEc;
+        if (entry.is_directory(typeEc)) {
+            // A link out of the source, or round a loop back into it, is not copied.
+            if (!walk.source.Enter(entry))
+                continue;
+            Error err = EnterDestination(walk, target, inTheWay);
+            if (!err) {
+                err = CopyTree(walk, !inTheWay);
+                walk.destination.Leave();
             }
-            if (Error err = CopyTree(it->path(), target, overwrite))
+            walk.source.Leave();
+            if (err)
                 return err;
-        } else {
-            if (Error err = CopyHostFile(it->path(), target, overwrite))
+        } else if (walk.source.Reaches(entry)) {
+            if (inTheWay && !DestinationReaches(walk, target))
+                return MakeError(kPermissionDenied, kFso);
+            if (Error err = CopyHostFile(entry.path(), target, walk.overwrite, !inTheWay))
                 return err;
         }
     }
     if (ec)
         return MakeError(kPathFileAccessError, kFso);
     return {};
+}
+
+// The entries of host folder `host` that match `namePattern`, with "." and ".." first when
+// `withDots`. Without `readOnly` the read-only attribute is left out, which spares a look at
+// every entry: the listing's own file types tell folders from files.
+std::optional<std::vector<FindData>> ListHost(const fs::path& host, const std::string& namePattern,
+                                              bool withDots, bool readOnly) {
+    std::error_code ec;
+    fs::directory_iterator it(host, ec);
+    if (ec)
+        return std::nullopt;
+    std::vector<FindData> entries;
+    if (withDots) {
+        for (const char* dots : {".", ".."}) {
+            if (MatchesPattern(dots, namePattern))
+                entries.push_back({dots, FILE_ATTRIBUTE_DIRECTORY});
+        }
+    }
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        std::string name = CodePageFromUtf8(it->path().filename().string());
+        if (!MatchesPattern(name, namePattern))
+            continue;
+        unsigned long attrs;
+        if (readOnly) {
+            attrs = AttributesOf(it->path(), name);
+            // A link that leads nowhere is still an entry of the folder.
+            if (attrs == INVALID_FILE_ATTRIBUTES)
+                attrs = FILE_ATTRIBUTE_NORMAL;
+        } else {
+            std::error_code typeEc;
+            attrs = it->is_directory(typeEc) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+            if (name.size() > 1 && name.front() == '.')
+                attrs |= FILE_ATTRIBUTE_HIDDEN;
+            if (attrs == 0)
+                attrs = FILE_ATTRIBUTE_NORMAL;
+        }
+        entries.push_back({std::move(name), attrs});
+    }
+    return entries;
+}
+
+// The host entry of `folder` that a name of its listing stands for: the name in UTF-8, or, for a
+// host name that the code page cannot hold (listed with "?" in place of what it lacks), the first
+// entry listed under that name.
+fs::path ListedEntry(const fs::path& folder, const std::string& name) {
+    fs::path exact = folder / Utf8FromCodePage(name);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(exact, ec)))
+        return exact;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (CodePageFromUtf8(it->path().filename().string()) == name)
+            return it->path();
+    }
+    return exact;
 }
 
 }  // namespace
@@ -182,30 +292,40 @@ std::optional<std::vector<FindData>> FindFiles(const std::string& pattern) {
     std::error_code ec;
     if (host.empty() || !fs::is_directory(host, ec))
         return std::nullopt;
-    fs::directory_iterator it(host, ec);
-    if (ec)
-        return std::nullopt;
+    return ListHost(host, namePattern, !IsDriveRoot(host), true);
+}
 
-    std::vector<FindData> entries;
-    if (!IsDriveRoot(host)) {
-        for (const char* dots : {".", ".."}) {
-            if (MatchesPattern(dots, namePattern))
-                entries.push_back({dots, FILE_ATTRIBUTE_DIRECTORY});
-        }
-    }
-    for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            break;
-        const std::string name = CodePageFromUtf8(it->path().filename().string());
-        if (!MatchesPattern(name, namePattern))
-            continue;
-        unsigned long attrs = AttributesOf(it->path(), name);
-        // A link that leads nowhere is still an entry of the folder.
-        if (attrs == INVALID_FILE_ATTRIBUTES)
-            attrs = FILE_ATTRIBUTE_NORMAL;
-        entries.push_back({name, attrs});
-    }
-    return entries;
+FolderWalk::FolderWalk(const std::string& folder)
+    : path_(FolderHost(folder)),
+      driveRoot_(!path_.Folder().empty() && IsDriveRoot(path_.Folder())) {}
+
+std::optional<std::vector<FindData>> FolderWalk::List() const {
+    if (path_.Folder().empty())
+        return std::nullopt;
+    // A sub-folder is never a drive's root.
+    return ListHost(path_.Folder(), "*.*", depth_ > 0 || !driveRoot_, false);
+}
+
+bool FolderWalk::Enter(const std::string& name) {
+    std::error_code ec;
+    const fs::directory_entry entry(ListedEntry(path_.Folder(), name), ec);
+    if (ec || !path_.Enter(entry))
+        return false;
+    ++depth_;
+    return true;
+}
+
+void FolderWalk::Leave() {
+    path_.Leave();
+    --depth_;
+}
+
+Error FolderWalk::SetAttributes(const std::string& name, unsigned long attributes) {
+    std::error_code ec;
+    const fs::directory_entry entry(ListedEntry(path_.Folder(), name), ec);
+    if (!ec && !path_.Reaches(entry))
+        return {};
+    return SetFileAttributes(entry.path().string(), attributes);
 }
 
 unsigned long GetFileAttributes(const std::string& path) {
@@ -304,7 +424,8 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
     if (endFrom == realFrom.end())
         return MakeError(kPermissionDenied, kFso);
 
-    if (!fs::exists(to, ec)) {
+    const bool fresh = !fs::exists(to, ec);
+    if (fresh) {
         if (!fs::is_directory(to.parent_path(), ec))
             return MakeError(kPathNotFound, kFso);
         fs::create_directory(to, ec);
@@ -313,15 +434,18 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
     } else if (!fs::is_directory(to, ec)) {
         return MakeError(kFileAlreadyExists, kFso);
     }
-    return CopyTree(from, to, overwrite);
+    CopyWalk walk{WalkPath(from), WalkPath(to), overwrite};
+    return CopyTree(walk, fresh);
 }
 
-Error DeleteFiles(const std::string& pattern) {
+Error DeleteFiles(const std::string& pattern, const std::string& within) {
     const auto [folder, namePattern] = SplitLast(pattern);
     const fs::path host = FolderHost(folder);
     std::error_code ec;
     if (host.empty() || !fs::is_directory(host, ec))
         return MakeError(kPathNotFound, ProgramName());
+    if (!within.empty() && !LiesWithin(HostPath(within), host))
+        return MakeError(kPermissionDenied, ProgramName());
     if (namePattern.empty())
         return MakeError(kFileNotFound, ProgramName());
 
@@ -342,7 +466,8 @@ Error DeleteFiles(const std::string& pattern) {
     if (matches.empty())
         return MakeError(kFileNotFound, ProgramName());
     for (const fs::path& file : matches) {
-        if (IsReadOnly(file))
+        // A link is removed as a link: its own attributes count, not its target's.
+        if (!fs::is_symlink(fs::symlink_status(file, ec)) && IsReadOnly(file))
             return MakeError(kPathFileAccessError, ProgramName());
         if (!fs::remove(file, ec) || ec)
             return MakeError(kPathFileAccessError, ProgramName());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/links.h"
 #include "platform/whole_file.h"
 
 namespace platform {
@@ -35,6 +36,39 @@ struct FindData {
 // platform/paths.h). Nothing (no vector) when the listing cannot be started: the folder does not
 // exist or its drive is not ready.
 std::optional<std::vector<FindData>> FindFiles(const std::string& pattern);
+
+// A depth-first walk below one folder, as the installer's search and attribute walk make it. It
+// lists the folder it is in and goes down into a sub-folder and back without mapping a Windows
+// path again (it knows the host folder of each step), and it keeps the link rule of links.h: a
+// sub-folder that is a link out of the walk's folder, or back into a folder already on its path,
+// is not entered, and a file that is a link out of it is left as it is.
+class FolderWalk {
+public:
+    // A walk at the Windows folder `folder`; one that does not exist (or whose drive is not
+    // ready) lists nothing.
+    explicit FolderWalk(const std::string& folder);
+
+    // The entries of the folder the walk is in, as FindFiles(<folder>\*.*) gives them, except
+    // that the attributes hold only the folder and hidden bits: the read-only bit would cost a
+    // look at every file. Nothing when the folder cannot be listed.
+    std::optional<std::vector<FindData>> List() const;
+
+    // Goes down into the sub-folder `name` of the folder the walk is in; false, and the walk
+    // stays, when there is no such folder or the link rule keeps the walk out.
+    bool Enter(const std::string& name);
+
+    // Goes back up after Enter.
+    void Leave();
+
+    // SetFileAttributes for the entry `name` of the folder the walk is in; an entry that is a
+    // link out of the walk's folder is left as it is (no error).
+    Error SetAttributes(const std::string& name, unsigned long attributes);
+
+private:
+    WalkPath path_;
+    bool driveRoot_;
+    std::size_t depth_ = 0;
+};
 
 // True when `name` matches the wildcard `pattern` as a folder listing matches it.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
@@ -65,13 +99,16 @@ Error CopyFile(const std::string& source, const std::string& destination, bool o
 // its own name. Files of the same name (without regard to case) are overwritten, other files
 // stay. Stops at the first failure; what was copied stays. Errors: 76 source or the folder
 // above the destination missing, 70 a read-only file in the way or a destination inside the
-// source, 58 a file where a folder must go.
+// source, 58 a file where a folder must go. Links inside the source are followed only where they
+// lead to a place inside it, and never round a loop; other links are not copied.
 Error CopyFolder(const std::string& source, const std::string& destination, bool overwrite = true);
 
 // Deletes the files that `pattern` names; its last part may hold "*" and "?". Folders are never
-// deleted. Errors: 76 folder missing, 53 no file matches, 75 a matching file is read-only or
-// cannot be deleted (the files before it are gone).
-Error DeleteFiles(const std::string& pattern);
+// deleted, and a name that is a link is removed as a link, never followed. With `within`, files
+// are deleted only when the folder that holds them lies, links resolved, in that folder or below
+// it. Errors: 76 folder missing, 53 no file matches, 70 the folder lies outside `within`, 75 a
+// matching file is read-only or cannot be deleted (the files before it are gone).
+Error DeleteFiles(const std::string& pattern, const std::string& within = {});
 
 // Creates (or, with `overwrite`, replaces) a text file holding exactly `text`, written whole
 // (platform/whole_file.h) with the access that `access` leaves. Errors: 76 folder missing, 58

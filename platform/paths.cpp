@@ -160,6 +160,17 @@ fs::path HostChild(const fs::path& folder, const std::string& name) {
     return folder / name;
 }
 
+fs::path HostChildAmong(const fs::path& folder, const std::vector<std::string>& entries,
+                        const std::string& name) {
+    if (std::find(entries.begin(), entries.end(), name) != entries.end())
+        return folder / name;
+    for (const std::string& entry : entries) {
+        if (SameNameIgnoringCase(entry, name))
+            return folder / entry;
+    }
+    return folder / name;
+}
+
 std::string WindowsPath(const fs::path& hostPath) {
     std::error_code ec;
     fs::path host = fs::weakly_canonical(fs::absolute(hostPath), ec);

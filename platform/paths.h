@@ -25,6 +25,12 @@ std::filesystem::path HostPath(std::string_view windowsPath);
 // exact name first), or `folder`/`name` as spelt when there is none.
 std::filesystem::path HostChild(const std::filesystem::path& folder, const std::string& name);
 
+// HostChild for a folder whose entry names the caller has read already (`entries`), so a walk
+// that puts many names into one folder lists it once instead of once per name.
+std::filesystem::path HostChildAmong(const std::filesystem::path& folder,
+                                     const std::vector<std::string>& entries,
+                                     const std::string& name);
+
 // The Windows path of a host path: the drive whose folder holds it ("Z:\" for "/"), with "\"
 // separators. A host path outside every drive comes back as it is.
 std::string WindowsPath(const std::filesystem::path& hostPath);

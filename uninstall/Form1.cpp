@@ -127,8 +127,10 @@ void Form1::Timer1_Timer() {
         Label2->setText(FromCodePage(path));
         // Clicks wait until the passes are done; the window shows every pass at once.
         repaint();
+        // Only below the base's real location, so a link in the web server's folders cannot
+        // lead the deletion elsewhere.
         if (MayDelete(webcgi_, lastLine_))
-            platform::DeleteFiles(path);  // absent, read-only or in use: passed over
+            platform::DeleteFiles(path, base_);  // absent, read-only or in use: passed over
     }
     btnFinish->setEnabled(true);
 }

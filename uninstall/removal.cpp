@@ -43,14 +43,22 @@ bool ClimbsUp(const std::string& component) {
     return dots >= 2;
 }
 
+// Step 2 takes the cgi folder with a final "\" too, and the installation works with it.
+std::string WithoutFinalBackslashes(std::string folder) {
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
 }  // namespace
 
 std::string RemovalBase(const std::string& webcgi) {
-    return webcgi.size() <= 8 ? std::string() : webcgi.substr(0, webcgi.size() - 8);
+    const std::string cgi = WithoutFinalBackslashes(webcgi);
+    return cgi.size() <= 8 ? std::string() : cgi.substr(0, cgi.size() - 8);
 }
 
 bool MayDelete(const std::string& webcgi, const std::string& line) {
-    if (!EndsWithCgiFolder(webcgi) || !IsFullPath(RemovalBase(webcgi)))
+    if (!EndsWithCgiFolder(WithoutFinalBackslashes(webcgi)) || !IsFullPath(RemovalBase(webcgi)))
         return false;
     if (line.empty() || !IsSeparator(line[0]))
         return false;

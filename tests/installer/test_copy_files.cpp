@@ -200,6 +200,29 @@ TEST_F(CopyFiles, TheAttributeWalksMakeEveryVisibleFileWritable) {
     EXPECT_TRUE(ReadOnly("C:\\Apache\\htdocs\\.hidden.txt")) << "hidden files are not seen";
 }
 
+TEST_F(CopyFiles, TheAttributeWalksKeepToTheirFoldersThroughLinks) {
+    // Read-only files outside the web root, reached from it by a folder and a file link, and a
+    // link that loops back into the web root.
+    WriteFile(Made(c / "Outside") / "data.txt", "x");
+    WriteFile(c / "Outside" / "single.txt", "x");
+    MakeReadOnly(c / "Outside" / "data.txt");
+    MakeReadOnly(c / "Outside" / "single.txt");
+    Made(c / "Apache/htdocs/inner");
+    WriteFile(c / "Apache/htdocs/inner/kept.txt", "x");
+    MakeReadOnly(c / "Apache/htdocs/inner/kept.txt");
+    fs::create_directory_symlink("../../Outside", c / "Apache/htdocs/data");
+    fs::create_symlink("../../Outside/single.txt", c / "Apache/htdocs/single.txt");
+    fs::create_directory_symlink(".", c / "Apache/htdocs/loop");
+    fs::create_directory_symlink("..", c / "Apache/htdocs/inner/back");
+
+    frmCopyFiles* page = OpenAndCopy();
+    EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(page->Label1->text(), "Done!");
+    EXPECT_TRUE(ReadOnly("C:\\Outside\\data.txt"));
+    EXPECT_TRUE(ReadOnly("C:\\Outside\\single.txt"));
+    EXPECT_FALSE(ReadOnly("C:\\Apache\\htdocs\\inner\\kept.txt"));
+}
+
 TEST_F(CopyFiles, AFailureShowsBothMessagesAndKeepsStep3OutOfReach) {
     fs::remove_all(media / "rs_lib");
     frmCopyFiles* page = OpenAndCopy();

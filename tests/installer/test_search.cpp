@@ -44,6 +44,11 @@ protected:
         return harness.Find<frmStep2>();
     }
 
+    static fs::path Made(const fs::path& p) {
+        fs::create_directories(p);
+        return p;
+    }
+
     fs::path programFiles = machine.driveC() / "Program Files";
 };
 
@@ -225,6 +230,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{
                           "not_there", {"Real/Bin/other.exe"}, "rmserver.exe", false, "untouched"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Search, SearchDirsKeepsOutOfLinksThatLeadOutOrLoopAndFollowsOnesInside) {
+    // The server outside Program Files, reached only through a link, beside a loop.
+    WriteFile(Made(machine.driveC() / "Elsewhere/Real/Bin") / "rmserver.exe", "x");
+    fs::create_directory_symlink("../Elsewhere/Real", Made(programFiles) / "Real");
+    fs::create_directory_symlink(".", programFiles / "Loop");
+    std::string hit = "untouched";
+    EXPECT_FALSE(SearchDirs("C:\\Program Files", "rmserver.exe", hit));
+    EXPECT_EQ(hit, "untouched");
+
+    // The same server inside Program Files, in a dot folder that is not searched itself, is
+    // found through the link.
+    fs::remove(programFiles / "Real");
+    fs::create_directories(programFiles / ".store");
+    fs::rename(machine.driveC() / "Elsewhere/Real", programFiles / ".store/Real");
+    fs::create_directory_symlink(".store/Real", programFiles / "Real");
+    EXPECT_TRUE(SearchDirs("C:\\Program Files", "rmserver.exe", hit));
+    EXPECT_EQ(hit, "C:\\Program Files\\Real\\");
+}
 
 TEST_F(Search, SearchDirsLetsTheWindowBreatheBetweenEntriesAndRefusesEmptyArguments) {
     StageStreamServer("C:\\Program Files\\A");

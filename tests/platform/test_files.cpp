@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::FilesBelow;
 using testing_support::ReadFile;
 using testing_support::ScopedMachine;
 using testing_support::WriteFile;
@@ -26,16 +27,6 @@ void MakeReadOnly(const fs::path& p) {
 
 bool HostReadOnly(const fs::path& p) {
     return (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
-// Every file below `root`, relative, with its content.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), root).string()] = ReadFile(e.path());
-    }
-    return files;
 }
 
 class Files : public ::testing::Test {
@@ -268,7 +259,7 @@ protected:
 
 TEST_F(CopyFolderTest, ExistingDestinationKeepsOtherFilesAndTakesNewOnes) {
     ASSERT_FALSE(CopyFolder("C:\\media\\tavik_bin", "C:\\apache\\CGI-BIN"));
-    EXPECT_EQ(Tree(c / "Apache" / "cgi-bin"),
+    EXPECT_EQ(FilesBelow(c / "Apache" / "cgi-bin"),
               (std::map<std::string, std::string>{{"LIB/deep/db.pm", "new pm"},
                                                   {"LIB/other.pm", "theirs"},
                                                   {"Search.cgi", "new cgi"},
@@ -279,12 +270,12 @@ TEST_F(CopyFolderTest, ExistingDestinationKeepsOtherFilesAndTakesNewOnes) {
 
 TEST_F(CopyFolderTest, MissingDestinationIsCreated) {
     ASSERT_FALSE(CopyFolder("C:\\media\\tavik_bin", "C:\\Apache\\htdocs"));
-    EXPECT_EQ(Tree(c / "Apache" / "htdocs"), Tree(c / "media" / "tavik_bin"));
+    EXPECT_EQ(FilesBelow(c / "Apache" / "htdocs"), FilesBelow(c / "media" / "tavik_bin"));
 }
 
 TEST_F(CopyFolderTest, DestinationEndingInBackslashReceivesTheFolderItself) {
     ASSERT_FALSE(CopyFolder("C:\\media\\tavik_bin", "C:\\Apache\\"));
-    EXPECT_EQ(Tree(c / "Apache" / "tavik_bin"), Tree(c / "media" / "tavik_bin"));
+    EXPECT_EQ(FilesBelow(c / "Apache" / "tavik_bin"), FilesBelow(c / "media" / "tavik_bin"));
 }
 
 TEST_F(CopyFolderTest, CopyingAgainOverAReadOnlyCopyFailsAndKeepsWhatWasCopied) {

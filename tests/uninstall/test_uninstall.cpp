@@ -270,6 +270,9 @@ TEST_F(UninstallTest, DeletesNothingOutsideTheWebServersRoot) {
         {kWebCgi, "\\htdocs\\index.html", kRoot + "\\htdocs\\index.html", true},
         {"C:\\PROGRAM FILES\\apache group\\APACHE\\CGI-BIN", "\\htdocs\\index.html",
          kRoot + "\\htdocs\\index.html", true},
+        // A final backslash, which Step 2 accepts and the installation works with.
+        {kWebCgi + "\\", "\\htdocs\\index.html", kRoot + "\\htdocs\\index.html", true},
+        {"C:\\www\\cgi\\", "\\htdocs\\victim.txt", "C:\\htdocs\\victim.txt", false},
         // No base: the lines would name files at the root of the current drive.
         {"", "\\victim.txt", "C:\\victim.txt", false},
         {"cgi-bin", "\\victim.txt", "C:\\victim.txt", false},
@@ -299,6 +302,17 @@ TEST_F(UninstallTest, DeletesNothingOutsideTheWebServersRoot) {
     }
 }
 
+TEST_F(UninstallTest, ListLinesReachThePlatformAsTheListsBytes) {
+    // The list is 8-bit text in the code page; mapping it to host names is the platform's part.
+    const std::vector<std::string> lines = {"\\htdocs\\caf\xE9.html", "\\htdocs\\\x80.txt",
+                                            "\\htdocs\\plain.txt"};
+    WriteList(lines);
+    RemovalList list("Uninstall.lst");
+    for (const std::string& line : lines)
+        EXPECT_EQ(list.Next(), line);
+    EXPECT_EQ(list.Next(), std::nullopt);
+}
+
 TEST(RemovalRules, BaseAndWhatMayBeDeleted) {
     EXPECT_EQ(RemovalBase("C:\\Program Files\\Apache Group\\Apache\\cgi-bin"),
               "C:\\Program Files\\Apache Group\\Apache");
@@ -306,6 +320,9 @@ TEST(RemovalRules, BaseAndWhatMayBeDeleted) {
     EXPECT_EQ(RemovalBase("12345678"), "");
     EXPECT_EQ(RemovalBase("123456789"), "1");
     EXPECT_EQ(RemovalBase(""), "");
+    EXPECT_EQ(RemovalBase("C:\\Apache\\cgi-bin\\"), "C:\\Apache");
+    EXPECT_EQ(RemovalBase("C:\\Apache\\cgi-bin\\\\"), "C:\\Apache");
+    EXPECT_EQ(RemovalBase("12345678\\"), "");
 
     struct Case {
         const char* webcgi;
@@ -320,7 +337,11 @@ TEST(RemovalRules, BaseAndWhatMayBeDeleted) {
         {"\\\\server\\share\\Apache\\cgi-bin", "\\htdocs\\x.html", true},
         {"C:\\Apache\\cgi-bin", "\\htdocs\\.\\x.html", true},
         {"C:\\Apache\\cgi-bin", "\\htdocs\\x..html", true},
-        {"C:\\Apache\\cgi-bin\\", "\\htdocs\\x.html", false},
+        {"C:\\Apache\\cgi-bin\\", "\\htdocs\\x.html", true},
+        {"C:\\Apache\\cgi-bin\\\\", "\\htdocs\\x.html", true},
+        {"C:\\Apache\\cgi\\", "\\htdocs\\x.html", false},
+        {"C:\\cgi-bin\\", "\\htdocs\\x.html", true},
+        {"cgi-bin\\", "\\htdocs\\x.html", false},
         {"C:\\Apache\\xcgi-bin", "\\htdocs\\x.html", false},
         {"Apache\\cgi-bin", "\\htdocs\\x.html", false},
         {"C:Apache\\cgi-bin", "\\htdocs\\x.html", false},

@@ -1,0 +1,46 @@
+#pragma once
+// The link rule that every walk, copy and deletion keeps: nothing is reached through a symbolic
+// link outside the folder it was given, and no walk goes round a loop of links. What a link
+// points to inside that folder is fair, so a link from one place of a web root to another still
+// works. Host paths here; the Windows side maps its paths first.
+#include <filesystem>
+#include <vector>
+
+namespace platform {
+
+// True when `path`, with every link in it resolved (its last component too), lies in `folder`
+// (itself with every link resolved) or below it. A path that does not exist lies nowhere.
+// A deletion asks this of the folder that holds the names it removes, so a name that is itself
+// a link is removed as a link and never followed.
+bool LiesWithin(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+// The folders a depth-first walk has gone down through, from the folder it was given to the one
+// it is in, each with its real location: what the link rule needs to decide on one entry.
+class WalkPath {
+public:
+    // A walk at `root`; one that does not exist reaches nothing.
+    explicit WalkPath(const std::filesystem::path& root);
+
+    // The folder the walk is in, as the walk reached it (links not resolved).
+    const std::filesystem::path& Folder() const { return steps_.back().folder; }
+
+    // True when the walk may read or change what `entry` (of the folder it is in) names: an entry
+    // that is no link, or a link whose target lies within the root.
+    bool Reaches(const std::filesystem::directory_entry& entry) const;
+
+    // Goes down into the sub-folder `entry`; false, and the walk stays, when it is no folder, a
+    // link out of the root, or a link back into a folder already on the walk's path.
+    bool Enter(const std::filesystem::directory_entry& entry);
+
+    // Goes back up after Enter.
+    void Leave() { steps_.pop_back(); }
+
+private:
+    struct Step {
+        std::filesystem::path folder;
+        std::filesystem::path real;
+    };
+    std::vector<Step> steps_;
+};
+
+}  // namespace platform
