@@ -156,4 +156,16 @@ TEST_F(FolderPick, EachOpeningStartsAgainAtTheCurrentFolder) {
     EXPECT_EQ(again.Text1->text(), "C:\\Setup");
 }
 
+TEST_F(FolderPick, AFolderNameOutsideAsciiShowsAsItsCharactersAndComesBackIn8BitText) {
+    std::filesystem::create_directories(machine.driveC() / "Setup" /
+                                        "Caf\xC3\xA9");  // UTF-8 on the host
+    dlgFolderPick dialog(ok);
+    QListWidgetItem* cafe = Entry(*dialog.Dir1, "Caf\xE9");
+    ASSERT_NE(cafe, nullptr) << "shown: " << ::testing::PrintToString(Shown(*dialog.Dir1));
+    emit dialog.Dir1->itemDoubleClicked(cafe);
+    EXPECT_EQ(dialog.Text1->text(), QString::fromUtf8("C:\\Setup\\Caf\xC3\xA9"));
+    dialog.OKButton->click();
+    EXPECT_EQ(chosen, "C:\\Setup\\Caf\xE9");  // the Windows-1252 byte
+}
+
 }  // namespace
