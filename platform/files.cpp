@@ -128,9 +128,12 @@ Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite,
             return MakeError(kFileAlreadyExists, kFso);
         if (IsReadOnly(target))
             return MakeError(kPermissionDenied, kFso);
+        // A copy that fails half-way (a full disk) must not leave the old file cut short.
+        ec = CopyWholeFile(from, target);
+    } else {
+        // The copy takes the source's permissions with its contents.
+        fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
     }
-    // The copy takes the source's permissions with its contents.
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
     if (ec)
         return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
     return {};

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -57,9 +59,10 @@ mode_t Restricted(mode_t mode, FileAccess access) {
     return mode;
 }
 
-// Gives the new file the old one's owner, group and mode (the first two only where the process
-// may), then takes away what `access` says.
-std::error_code TakeOver(int fd, const struct stat* old, FileAccess access) {
+// Gives the new file the old one's owner and group (where the process may) and the mode of
+// `modeFrom`, else of the old file, then takes away what `access` says.
+std::error_code TakeOver(int fd, const struct stat* old, const struct stat* modeFrom,
+                         FileAccess access) {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return LastError();
@@ -71,14 +74,18 @@ std::error_code TakeOver(int fd, const struct stat* old, FileAccess access) {
         }
         mode = old->st_mode & 07777;
     }
+    if (modeFrom != nullptr)
+        mode = modeFrom->st_mode & 07777;
     if (::fchmod(fd, Restricted(mode, access)) != 0)
         return LastError();
     return {};
 }
 
-}  // namespace
-
-std::error_code WriteWholeFile(const fs::path& file, std::string_view content, FileAccess access) {
+// Replaces `file` (through a link, with the file it names) by a new file beside it that `fill`
+// writes. The new file takes the owner and group of the old one, and the mode of `modeFrom` (the
+// old file when it is null) less what `access` takes away.
+std::error_code Replace(const fs::path& file, const std::function<std::error_code(int)>& fill,
+                        const struct stat* modeFrom, FileAccess access, bool flush) {
     std::error_code ec;
     fs::path target = file;
     if (fs::is_symlink(fs::symlink_status(file, ec))) {
@@ -95,10 +102,10 @@ std::error_code WriteWholeFile(const fs::path& file, std::string_view content, F
     const int fd = CreateBeside(target, created);
     if (fd < 0)
         return LastError();
-    ec = WriteAll(fd, content);
+    ec = fill(fd);
     if (!ec)
-        ec = TakeOver(fd, existed ? &old : nullptr, access);
-    if (!ec && ::fsync(fd) != 0)
+        ec = TakeOver(fd, existed ? &old : nullptr, modeFrom, access);
+    if (!ec && flush && ::fsync(fd) != 0)
         ec = LastError();
     if (::close(fd) != 0 && !ec)
         ec = LastError();
@@ -106,6 +113,44 @@ std::error_code WriteWholeFile(const fs::path& file, std::string_view content, F
         ec = LastError();
     if (ec)
         ::unlink(created.c_str());
+    return ec;
+}
+
+}  // namespace
+
+std::error_code WriteWholeFile(const fs::path& file, std::string_view content, FileAccess access) {
+    return Replace(
+        file, [content](int fd) { return WriteAll(fd, content); }, nullptr, access, true);
+}
+
+std::error_code CopyWholeFile(const fs::path& source, const fs::path& file) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return LastError();
+    struct stat from {};
+    std::error_code ec = ::fstat(in, &from) == 0 ? std::error_code() : LastError();
+    if (!ec) {
+        // Not flushed: the source is still there to copy again should the machine stop.
+        ec = Replace(
+            file,
+            [in](int out) {
+                std::vector<char> buffer(1 << 16);
+                for (;;) {
+                    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0)
+                        return LastError();
+                    if (n == 0)
+                        return std::error_code();
+                    if (std::error_code failed =
+                            WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n))))
+                        return failed;
+                }
+            },
+            &from, FileAccess::AsBefore, false);
+    }
+    ::close(in);
     return ec;
 }
 

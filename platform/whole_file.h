@@ -24,4 +24,9 @@ enum class FileAccess {
 std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_view content,
                                FileAccess access = FileAccess::AsBefore);
 
+// Makes a copy of the host file `source` the whole of `file`, as WriteWholeFile writes, with the
+// source's mode; the old file's owner and group are kept where the process may keep them.
+std::error_code CopyWholeFile(const std::filesystem::path& source,
+                              const std::filesystem::path& file);
+
 }  // namespace platform

@@ -72,12 +72,20 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
+// The media's system.conf, a little longer than the one installed.
+void MediaSettings(const fs::path& driveC) {
+    fs::create_directories(driveC / "media");
+    WriteFile(driveC / "media" / "system.conf", BigSettings() + "[More]\r\n");
+}
+
 struct FullDiskCase {
     const char* name;
     const char* file;  // below drive C
     std::string (*before)();
     // The write under test; true when it reports success.
     bool (*write)();
+    // Puts what the write needs besides the old file below drive C, before the disk is full.
+    void (*prepare)(const fs::path& driveC) = nullptr;
 };
 void PrintTo(const FullDiskCase& c, std::ostream* os) {
     *os << c.name;
@@ -89,8 +97,11 @@ TEST_P(FullDisk, FailedWriteLeavesTheOldFileByteForByte) {
     ScopedMachine machine;
     const fs::path file = machine.driveC() / GetParam().file;
     const std::string before = GetParam().before();
+    fs::create_directories(file.parent_path());
     WriteFile(file, before);
     fs::permissions(file, fs::perms(0640));
+    if (GetParam().prepare != nullptr)
+        GetParam().prepare(machine.driveC());
     const std::vector<std::string> names = Names(file.parent_path());
 
     EXPECT_TRUE(FailsOnAFullDisk(GetParam().write, 20 * 1024));
@@ -105,23 +116,29 @@ TEST_P(FullDisk, FailedWriteLeavesTheOldFileByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, FullDisk,
-    ::testing::Values(FullDiskCase{"profile_string", "system.conf", BigSettings,
-                                   [] {
-                                       return platform::WritePrivateProfileString(
-                                           "System", "smtpserver", "mail1", "C:\\system.conf");
-                                   }},
-                      FullDiskCase{"text_file", "qmconfig.cfg", BigSettings,
-                                   [] {
-                                       const platform::Error err = platform::WriteTextFile(
-                                           "C:\\qmconfig.cfg", BigSettings() + "more");
-                                       return !err;
-                                   }},
-                      FullDiskCase{"registry_hive", "../registry/HKLM.hive", BigHive,
-                                   [] {
-                                       return platform::RegSetString(platform::HKEY_LOCAL_MACHINE,
-                                                                     "Software\\T", "v", "1") ==
-                                              platform::ERROR_SUCCESS;
-                                   }}),
+    ::testing::Values(
+        FullDiskCase{"profile_string", "system.conf", BigSettings,
+                     [] {
+                         return platform::WritePrivateProfileString("System", "smtpserver", "mail1",
+                                                                    "C:\\system.conf");
+                     }},
+        FullDiskCase{"text_file", "qmconfig.cfg", BigSettings,
+                     [] {
+                         const platform::Error err =
+                             platform::WriteTextFile("C:\\qmconfig.cfg", BigSettings() + "more");
+                         return !err;
+                     }},
+        FullDiskCase{"registry_hive", "../registry/HKLM.hive", BigHive,
+                     [] {
+                         return platform::RegSetString(platform::HKEY_LOCAL_MACHINE, "Software\\T",
+                                                       "v", "1") == platform::ERROR_SUCCESS;
+                     }},
+        FullDiskCase{
+            "copy_file", "cgi/system.conf", BigSettings,
+            [] { return !platform::CopyFile("C:\\media\\system.conf", "C:\\cgi\\system.conf"); },
+            MediaSettings},
+        FullDiskCase{"copy_folder", "cgi/system.conf", BigSettings,
+                     [] { return !platform::CopyFolder("C:\\media", "C:\\cgi"); }, MediaSettings}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullDisk, TextFileReportsTheDiskFull) {
