@@ -24,21 +24,6 @@ constexpr const char* kSource = "machine";
 constexpr const char* kShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-fs::path HomeDir() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
-        return pw->pw_dir;
-    return fs::temp_directory_path();
-}
-
-fs::path ChosenPrefix() {
-    if (const char* p = std::getenv("ORVANE_PREFIX"); p != nullptr && *p != '\0') {
-        return fs::absolute(p).lexically_normal();
-    }
-    return HomeDir() / ".orvane-machine";
-}
-
 // The host user's name, usable as a folder name.
 std::string DefaultUser() {
     std::string name;
@@ -159,10 +144,6 @@ Error CreateMachine(const fs::path& prefixIn) {
         return MakeError(kPermissionDenied, kSource);
     }
     return {};
-}
-
-fs::path PrefixDir() {
-    return ChosenPrefix();
 }
 
 bool IsMachine(const fs::path& prefix) {

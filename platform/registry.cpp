@@ -15,7 +15,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/prefix.h"
 #include "platform/whole_file.h"
 
 namespace platform {
