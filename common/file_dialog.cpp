@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/blanks.h"
 #include "common/code_page_qt.h"
 #include "platform/paths.h"
 
@@ -15,13 +16,6 @@ namespace {
 FileOpenHandler& CurrentHandler() {
     static FileOpenHandler handler;
     return handler;
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::optional<std::string> ShowToolkitDialog(const FileOpenRequest& request) {

@@ -147,23 +147,26 @@ bool frmStep1::FillPage() {
         port = address.substr(colon + 1, address.find(':', colon + 1) - colon - 1);
     ShowText(*txtWebPort, port.empty() ? "80" : port);
 
-    const std::pair<const char*, QLineEdit*> boxes[] = {
+    for (const auto& [key, box] : KeyBoxes())
+        ShowText(*box, ReadSystemKey(key));
+    return true;
+}
+
+std::array<frmStep1::KeyBox, 12> frmStep1::KeyBoxes() const {
+    return {{
         {"realserver", txtRealServer},
-        {"realadminport", txtRealPort},
         {"basedir", txtRealBase},
         {"virtualdir", txtVirtualDir},
-        {"realadminlogin", txtRealLogin},
-        {"realadminpassword", txtRealPasswd},
         {"database_connectstring", txtDatabase},
         {"database_userstring", txtDBLogin},
         {"database_passwordstring", txtDBPasswd},
-        {"adminmail", txtEmail},
-        {"smtpserver", txtSmtp},
         {"icondir", txtIcon},
-    };
-    for (const auto& [key, box] : boxes)
-        ShowText(*box, ReadSystemKey(key));
-    return true;
+        {"realadminport", txtRealPort},
+        {"realadminlogin", txtRealLogin},
+        {"realadminpassword", txtRealPasswd},
+        {"smtpserver", txtSmtp},
+        {"adminmail", txtEmail},
+    }};
 }
 
 void frmStep1::btnNext_Click() {
@@ -173,23 +176,10 @@ void frmStep1::btnNext_Click() {
         return;
     }
     // Every key is written as typed, changed or not; a key that cannot be written is passed over.
-    const std::pair<const char*, std::string> keys[] = {
-        {"serveraddress", BoxText(*txtWeb) + ":" + BoxText(*txtWebPort)},
-        {"realserver", BoxText(*txtRealServer)},
-        {"basedir", BoxText(*txtRealBase)},
-        {"virtualdir", BoxText(*txtVirtualDir)},
-        {"database_connectstring", BoxText(*txtDatabase)},
-        {"database_userstring", BoxText(*txtDBLogin)},
-        {"database_passwordstring", BoxText(*txtDBPasswd)},
-        {"icondir", BoxText(*txtIcon)},
-        {"realadminport", BoxText(*txtRealPort)},
-        {"realadminlogin", BoxText(*txtRealLogin)},
-        {"realadminpassword", BoxText(*txtRealPasswd)},
-        {"smtpserver", BoxText(*txtSmtp)},
-        {"adminmail", BoxText(*txtEmail)},
-    };
-    for (const auto& [key, value] : keys)
-        WriteIniValue(kSection, key, value, SystemConfPath);
+    WriteIniValue(kSection, "serveraddress", BoxText(*txtWeb) + ":" + BoxText(*txtWebPort),
+                  SystemConfPath);
+    for (const auto& [key, box] : KeyBoxes())
+        WriteIniValue(kSection, key, BoxText(*box), SystemConfPath);
 
     // The plug-ins' account: a copy that cannot be written is reported as the installer reports
     // it, and the page stays open, so the administrator learns that the plug-ins still use the

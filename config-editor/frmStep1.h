@@ -3,6 +3,7 @@
 // config.ini, else by asking with the file-open dialog) and shows the keys of its section System;
 // Next writes them back, rewrites the system folder's qmconfig.cfg and opens the MIME-type page.
 #include <QPointer>
+#include <array>
 #include <string>
 
 #include "config-editor/editor_page.h"
@@ -51,6 +52,13 @@ public:
     QPointer<dlgFolderPick> Picker;
 
 private:
+    struct KeyBox {
+        const char* key;
+        QLineEdit* box;
+    };
+    // The keys that each show in one box, in the order Next writes them.
+    std::array<KeyBox, 12> KeyBoxes() const;
+
     bool LocateSettingsFile();
     bool FillPage();
     QLineEdit* MakeBox(const char* name, int left, int top, int width);

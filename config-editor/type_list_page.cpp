@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <map>
 
+#include "common/blanks.h"
 #include "common/code_page_qt.h"
 #include "common/edit_box.h"
 #include "common/m_globals.h"
@@ -26,14 +27,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
             return pieces;
         start = end + 1;
     }
-}
-
-// Only blanks are trimmed; a tab stays part of the text.
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The add dialog of each section that is open, whichever page it belongs to.

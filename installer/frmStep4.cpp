@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/blanks.h"
 #include "common/edit_box.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
-#include "installer/blanks.h"
 #include "installer/frmStep3.h"
 #include "installer/frmStep5.h"
 #include "installer/globals.h"

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/blanks.h"
 #include "common/edit_box.h"
 #include "common/m_globals.h"
 #include "common/message_box.h"
 #include "common/qmconfig.h"
-#include "installer/blanks.h"
 #include "installer/frmComplete.h"
 #include "installer/frmStep5.h"
 #include "installer/globals.h"

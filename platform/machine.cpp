@@ -1,8 +1,6 @@
 #include "platform/machine.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/lock_file.h"
 #include "platform/profile_string.h"
 #include "platform/registry.h"
 #include "platform/whole_file.h"
@@ -23,21 +22,6 @@ namespace fs = std::filesystem;
 constexpr const char* kSource = "machine";
 constexpr const char* kShellFolders =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-fs::path HomeDir() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr)
-        return pw->pw_dir;
-    return fs::temp_directory_path();
-}
-
-fs::path ChosenPrefix() {
-    if (const char* p = std::getenv("ORVANE_PREFIX"); p != nullptr && *p != '\0') {
-        return fs::absolute(p).lexically_normal();
-    }
-    return HomeDir() / ".orvane-machine";
-}
 
 // The host user's name, usable as a folder name.
 std::string DefaultUser() {
@@ -84,26 +68,6 @@ std::string ReadKey(const fs::path& ini, const std::string& section, const std::
     return buffer.data();
 }
 
-// An exclusive lock on the prefix while it is being made, so that two programs starting at
-// once on a new default prefix do not build it over each other.
-class PrefixLock {
-public:
-    explicit PrefixLock(const fs::path& prefix) {
-        fd_ = ::open((prefix / ".machine.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~PrefixLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PrefixLock(const PrefixLock&) = delete;
-    PrefixLock& operator=(const PrefixLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 // Changes a key of the current machine's machine.ini; a machine that does not exist is not made.
 Error WriteIni(const std::string& section, const std::string& key, const std::string& value) {
     const fs::path prefix = PrefixDir();
@@ -123,7 +87,9 @@ Error CreateMachine(const fs::path& prefixIn) {
     fs::create_directories(prefix, ec);
     if (ec)
         return MakeError(kPathNotFound, kSource);
-    PrefixLock lock(prefix);
+    // Locked while it is being made, so that two programs starting at once on a new default
+    // prefix do not build it over each other.
+    LockFile lock(prefix / ".machine.lock");
 
     const fs::path ini = IniOf(prefix);
     const bool fresh = !fs::exists(ini);
@@ -159,10 +125,6 @@ Error CreateMachine(const fs::path& prefixIn) {
         return MakeError(kPermissionDenied, kSource);
     }
     return {};
-}
-
-fs::path PrefixDir() {
-    return ChosenPrefix();
 }
 
 bool IsMachine(const fs::path& prefix) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/prefix.h"
 
 namespace platform {
 
@@ -19,9 +20,6 @@ struct Machine {
     std::string user;                              // the Windows user's name
     std::string windowsDir;                        // "C:\Windows"
 };
-
-// The current prefix folder (absolute), whether or not it is a machine.
-std::filesystem::path PrefixDir();
 
 // True when `prefix` is a machine: it holds its machine.ini.
 bool IsMachine(const std::filesystem::path& prefix);

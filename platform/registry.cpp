@@ -1,9 +1,5 @@
 #include "platform/registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/lock_file.h"
+#include "platform/prefix.h"
 #include "platform/whole_file.h"
 
 namespace platform {
@@ -226,32 +223,13 @@ bool Save(const fs::path& file, const Hive_& hive) {
     return !WriteWholeFile(file, out.str());
 }
 
-// Holds an exclusive lock on a hive for one read-change-write, so that two programs writing at
-// once do not lose each other's values.
-class HiveLock {
-public:
-    // The machine's registry folder must exist: a write never makes a machine.
-    explicit HiveLock(const fs::path& file) {
-        fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~HiveLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
 template <typename Change>
 long Modify(const fs::path& prefix, Hive which, Change change) {
     const fs::path file = HiveFile(prefix, which);
-    HiveLock lock(file);
+    // Locked for the whole read-change-write, so that two programs writing at once do not lose
+    // each other's values. The machine's registry folder must exist: a write never makes a
+    // machine.
+    LockFile lock(file.string() + ".lock");
     if (!lock.ok())
         return ERROR_ACCESS_DENIED;
     Hive_ hive = Load(file);

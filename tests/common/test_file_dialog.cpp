@@ -9,6 +9,7 @@
 
 #include "common/file_dialog.h"
 #include "platform/paths.h"
+#include "support/current_folder.h"
 #include "support/form_harness.h"
 #include "support/machine_prefix.h"
 
@@ -53,17 +54,13 @@ namespace {
 class ToolkitFileDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousFolder_ = std::filesystem::current_path();
         cgi_ = machine_.driveC() / "Apache" / "cgi-bin";
         std::filesystem::create_directories(cgi_);
         testing_support::WriteFile(cgi_ / "system.conf", "[System]\r\n");
         ASSERT_FALSE(platform::SetCurrentDirectory("C:\\Apache\\cgi-bin"));
         previousHandler_ = SetFileOpenHandler(nullptr);
     }
-    void TearDown() override {
-        SetFileOpenHandler(previousHandler_);
-        std::filesystem::current_path(previousFolder_);
-    }
+    void TearDown() override { SetFileOpenHandler(previousHandler_); }
     // Runs `answer` on the dialog once it is shown.
     static void WhenShown(std::function<void(QFileDialog&)> answer) {
         QTimer::singleShot(0, [answer] {
@@ -77,8 +74,9 @@ protected:
     std::filesystem::path cgi_;
 
 private:
-    std::filesystem::path previousFolder_;
     FileOpenHandler previousHandler_;
+    // Last, so the current folder is back before the machine goes.
+    testing_support::CurrentFolderGuard currentFolder_;
 };
 
 TEST_F(ToolkitFileDialog, AcceptedGivesTheWindowsPathOfTheChosenFile) {

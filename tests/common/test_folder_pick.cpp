@@ -12,6 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "support/current_folder.h"
 #include "support/form_harness.h"
 #include "support/machine_prefix.h"
 
@@ -25,11 +26,6 @@ protected:
         std::filesystem::create_directories(machine.driveC() / "Setup" / ".hidden");
         ASSERT_FALSE(platform::SetCurrentDirectory("C:\\Setup"));
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::current_path(startDir_, ec);
-    }
-
     // The folder list's entries as shown, without the indent.
     static std::vector<std::string> Shown(const FolderList& list) {
         std::vector<std::string> shown;
@@ -47,11 +43,12 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path startDir_ = std::filesystem::current_path();
     testing_support::ScopedMachine machine;
     testing_support::FormHarness harness{"install"};
     std::optional<std::string> chosen;
     dlgFolderPick::OkHandler ok = [this](const std::string& folder) { chosen = folder; };
+    // Last, so the current folder is back before the harness and the machine go.
+    testing_support::CurrentFolderGuard currentFolder;
 };
 
 TEST_F(FolderPick, OpensAtTheCurrentFolderAndOkWithoutTouchingGivesIt) {

@@ -1,10 +1,6 @@
 // Steps 5 and 6, driven by their buttons, on a machine prefix.
 #include <QLineEdit>
 #include <QPushButton>
-#include <array>
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +11,9 @@
 #include "installer/shortcuts.h"
 #include "platform/network.h"
 #include "steps_fixture.h"
+#include "support/lnkinfo.h"
 
+using testing_support::LnkInfo;
 using testing_support::ReadFile;
 using testing_support::StepsFixture;
 using testing_support::WriteFile;
@@ -89,30 +87,6 @@ TEST_F(Step5, BackOpensAnEmptyStep4) {
     ASSERT_NE(step4, nullptr);
     EXPECT_EQ(Text(step4->editLogin), "");
     EXPECT_EQ(harness.Find<frmStep5>(), nullptr);
-}
-
-// What lnkinfo reads from a shortcut file: its "name : value" lines.
-std::map<std::string, std::string> LnkInfo(const std::filesystem::path& file) {
-    std::map<std::string, std::string> info;
-    const std::string command = "lnkinfo '" + file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return info;
-    std::array<char, 512> line{};
-    while (fgets(line.data(), line.size(), pipe.get())) {
-        std::string text(line.data());
-        const auto colon = text.find(':');
-        if (colon == std::string::npos)
-            continue;
-        auto trim = [](std::string s) {
-            const auto first = s.find_first_not_of(" \t\r\n");
-            if (first == std::string::npos)
-                return std::string();
-            return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-        };
-        info.emplace(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
-    }
-    return info;
 }
 
 class Step6 : public StepsFixture {

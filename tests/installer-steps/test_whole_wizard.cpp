@@ -8,12 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +33,7 @@
 #include "platform/settings.h"
 #include "support/db_admin.h"
 #include "support/form_harness.h"
+#include "support/lnkinfo.h"
 #include "support/machine_prefix.h"
 #include "support/temp_dir.h"
 #include "tools/machine/machine_tool.h"
@@ -43,6 +41,7 @@
 namespace fs = std::filesystem;
 using testing_support::DbAdmin;
 using testing_support::FormHarness;
+using testing_support::LnkInfo;
 using testing_support::ReadFile;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -55,28 +54,6 @@ constexpr const char* kHelix = "c:\\Program Files\\Real\\Helix Server";
 
 fs::path Host(const std::string& windowsPath) {
     return platform::HostPath(windowsPath);
-}
-
-// The "name : value" lines that lnkinfo reads from a shortcut file.
-std::map<std::string, std::string> LnkInfo(const fs::path& file) {
-    std::map<std::string, std::string> info;
-    const std::string command = "lnkinfo '" + file.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 512> line{};
-    auto trim = [](const std::string& s) {
-        const auto first = s.find_first_not_of(" \t\r\n");
-        return first == std::string::npos
-                   ? std::string()
-                   : s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-    };
-    while (pipe && fgets(line.data(), line.size(), pipe.get())) {
-        const std::string text(line.data());
-        const auto colon = text.find(':');
-        if (colon != std::string::npos) {
-            info.emplace(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
-        }
-    }
-    return info;
 }
 
 // Every file below `folder`, as paths relative to it.

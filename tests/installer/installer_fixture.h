@@ -7,6 +7,7 @@
 #include <string>
 
 #include "installer/globals.h"
+#include "support/current_folder.h"
 #include "support/form_harness.h"
 #include "support/machine_prefix.h"
 
@@ -19,8 +20,6 @@ protected:
         SetCommandLine(std::string());
     }
     ~InstallerTest() override {
-        std::error_code ec;
-        std::filesystem::current_path(startDir_, ec);
         Globals() = {};
         SetCommandLine(std::string());
     }
@@ -32,9 +31,10 @@ protected:
         return p;
     }
 
-    std::filesystem::path startDir_ = std::filesystem::current_path();
     ScopedMachine machine;
     FormHarness harness{"install"};
+    // Last, so the current folder is back before the harness and the machine go.
+    CurrentFolderGuard currentFolder;
 };
 
 }  // namespace testing_support

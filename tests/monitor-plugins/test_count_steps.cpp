@@ -10,6 +10,7 @@
 
 #include "host.h"
 #include "plugin_db.h"
+#include "support/current_folder.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ using ::testing::ElementsAreArray;
 // A countwatch server working in the database's folder.
 class CountServer {
 public:
-    explicit CountServer(const PluginDb& db)
-        : before_(std::filesystem::current_path()), log_(std::fopen("/dev/null", "w")) {
+    explicit CountServer(const PluginDb& db) : log_(std::fopen("/dev/null", "w")) {
         std::filesystem::current_path(db.dir().path());
         streamhost::HostOptions options;
         options.plugins = {COUNTWATCH_PLUGIN};
@@ -32,7 +32,6 @@ public:
     ~CountServer() {
         host_.reset();
         std::fclose(log_);
-        std::filesystem::current_path(before_);
     }
     void Run(const std::string& command) {
         std::string error;
@@ -41,7 +40,8 @@ public:
     }
 
 private:
-    std::filesystem::path before_;
+    // First, so it holds the folder from before the server moved in.
+    testing_support::CurrentFolderGuard currentFolder_;
     std::FILE* log_;
     std::optional<streamhost::Host> host_;
 };

@@ -14,24 +14,16 @@
 #include "platform/profile_string.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "support/current_folder.h"
 #include "support/machine_prefix.h"
 
 namespace fs = std::filesystem;
+using testing_support::CurrentFolderGuard;
 using testing_support::ScopedMachine;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
-
-// Restores the process's current folder when a test has moved it.
-class CurrentFolderGuard {
-public:
-    CurrentFolderGuard() : saved_(fs::current_path()) {}
-    ~CurrentFolderGuard() { fs::current_path(saved_); }
-
-private:
-    fs::path saved_;
-};
 
 struct MapCase {
     const char* name;

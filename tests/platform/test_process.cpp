@@ -12,10 +12,12 @@
 
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "support/current_folder.h"
 #include "support/machine_prefix.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::CurrentFolderGuard;
 using testing_support::ReadFile;
 using testing_support::ScopedMachine;
 using testing_support::WriteFile;
@@ -40,15 +42,6 @@ void WriteScript(const fs::path& path, const std::string& body) {
     WriteFile(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
 }
-
-class CurrentFolderGuard {
-public:
-    CurrentFolderGuard() : saved_(fs::current_path()) {}
-    ~CurrentFolderGuard() { fs::current_path(saved_); }
-
-private:
-    fs::path saved_;
-};
 
 struct SplitCase {
     const char* line;

@@ -3,46 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <map>
 
 #include "platform/paths.h"
+#include "support/lnkinfo.h"
 #include "support/machine_prefix.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::LnkInfo;
 using testing_support::ReadFile;
 using testing_support::ScopedMachine;
 using testing_support::WriteFile;
 
 namespace {
-
-// The "name : value" lines that lnkinfo prints for a shortcut file.
-std::map<std::string, std::string> LnkInfo(const fs::path& file) {
-    std::map<std::string, std::string> fields;
-    FILE* pipe = ::popen(("lnkinfo '" + file.string() + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return fields;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const auto colon = text.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string name = text.substr(0, colon);
-        name.erase(0, name.find_first_not_of("\t "));
-        name.erase(name.find_last_not_of("\t ") + 1);
-        std::string value = text.substr(colon + 1);
-        if (!value.empty() && value.front() == ' ')
-            value.erase(0, 1);
-        fields[name] = value;
-    }
-    ::pclose(pipe);
-    return fields;
-}
 
 struct LinkCase {
     const char* name;

@@ -1,5 +1,6 @@
 #pragma once
-// Blanks (the space character, not other white space) around a typed text.
+// Blanks (the space character, not other white space) around a typed text; a tab stays part
+// of the text.
 #include <string>
 
 inline std::string TrimBlanks(const std::string& text) {
