@@ -12,6 +12,7 @@ packages=(
     liblnk-utils                      # lnkinfo reads our shortcut files back in the tests
     ffmpeg                            # a real RealMedia producer for the reader's tests
     valgrind                          # the plug-ins' memory check
+    xvfb x11-utils                    # try.sh's test: a virtual display, xwininfo finds the window
 )
 
 missing=()
