@@ -44,14 +44,8 @@ done
 # Every program of the try carries this machine in its environment, also those the launcher
 # starts on its own: that is how they are found at the end.
 programs_of_machine() {
-    local entry pid
-    for entry in /proc/[0-9]*/environ; do
-        pid=${entry#/proc/}
-        pid=${pid%/environ}
-        if grep -qzxF "ORVANE_PREFIX=$machine" "$entry" 2>/dev/null; then
-            echo "$pid"
-        fi
-    done
+    grep -lzxF "ORVANE_PREFIX=$machine" /proc/[0-9]*/environ 2>/dev/null |
+        sed -e 's|^/proc/||' -e 's|/environ$||' || true
 }
 
 finish() {

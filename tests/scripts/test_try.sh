@@ -46,7 +46,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 mkfifo "$work/in"
 HOME="$work/home" TMPDIR="$work/tmp" SKIP_BUILD=1 BUILD_DIR="$build" \
-    bash "$src/scripts/try.sh" <"$work/in" >"$work/out" 2>&1 &
+    bash ${TRY_TRACE:+-x} "$src/scripts/try.sh" <"$work/in" >"$work/out" 2>&1 &
 try=$!
 exec 4>"$work/in"
 
@@ -83,11 +83,8 @@ grep -qF "The machine is in $trydir/machine" "$work/out" || fail "the machine fo
 ! kill -0 "$server_pid" 2>/dev/null || fail "the database server (process $server_pid) still runs"
 ! mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 ||
     fail "the database server still answers"
-for proc in /proc/[0-9]*; do
-    if grep -qzF "$trydir" "$proc/environ" "$proc/cmdline" 2>/dev/null; then
-        fail "process ${proc#/proc/} of the try still runs: $(tr '\0' ' ' <"$proc/cmdline")"
-    fi
-done
+left="$(grep -lzF "$trydir" /proc/[0-9]*/environ /proc/[0-9]*/cmdline 2>/dev/null || true)"
+[ -z "$left" ] || fail "programs of the try still run: $left"
 [ -z "$(ls -A "$work/home")" ] || fail "the home folder was written: $(ls -A "$work/home")"
 [ "$(find "$work/tmp" -mindepth 1 -maxdepth 1)" = "$trydir" ] ||
     fail "more than the try's folder in TMPDIR"
