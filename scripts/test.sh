@@ -34,6 +34,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 # The fuzz target brings its own sanitizers and has run in the first pass already.
 (cd "$san_build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 \
     --exclude-regex '^rm_reader_fuzz$') || failed=1
