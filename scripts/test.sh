@@ -13,7 +13,7 @@ jobs="$(nproc)"
 bash "$root/scripts/install-deps.sh"
 
 # Line tables are enough for a backtrace, and build in two thirds of the time of full debug
-# information; the sanitized build is also optimised less, where its checks cost most to compile.
+# information.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build "$build" --parallel "$jobs"
@@ -22,10 +22,14 @@ failed=0
 
 echo "== The same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 # Built with clang: its one sanitizer runtime writes undefined-behaviour reports to the log file
-# too, also from the plug-ins; GCC's separate runtimes write those to standard error only.
+# too, also from the plug-ins; GCC's separate runtimes write those to standard error only. Not
+# optimised, with line tables and linked by lld, it builds in about half the time; the checks are
+# the same, and the tests wait on timers and processes more than they compute.
 cmake -S "$root" -B "$san_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_WERROR=ON \
     -DORVANE_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
+    -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 cmake --build "$san_build" --parallel "$jobs"
 # A program that a test starts may end its report with an exit status its test does not look at,
 # so every report also goes to a file of its own, and any file there fails the run.
