@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
-    clang libclang-rt-14-dev          # the fuzz targets (libFuzzer with sanitizers)
+    clang libclang-rt-14-dev lld      # the fuzz targets and the sanitized build
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev            # the window programs and their tests
     fonts-urw-base35                  # the windows' 8-point sans-serif face (Nimbus Sans)
@@ -12,6 +12,7 @@ packages=(
     liblnk-utils                      # lnkinfo reads our shortcut files back in the tests
     ffmpeg                            # a real RealMedia producer for the reader's tests
     valgrind                          # the plug-ins' memory check
+    xvfb x11-utils                    # try.sh's test: a virtual display, xwininfo finds the window
 )
 
 missing=()
