@@ -148,8 +148,7 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-// One side of a folder copy: the source walk, and the destination walk beside it. A destination
-// folder that the copy has made (`fresh`) holds nothing in the way and needs no look-ups.
+// A folder copy: the walk through the source and the walk through the destination beside it.
 struct CopyWalk {
     WalkPath source;
     WalkPath destination;
@@ -181,6 +180,8 @@ Error EnterDestination(CopyWalk& walk, const fs::path& target, bool inTheWay) {
     return {};
 }
 
+// Copies the folder the source walk is in into the one the destination walk is in. A destination
+// folder that the copy has just made (`fresh`) holds nothing in the way and needs no look-ups.
 Error CopyTree(CopyWalk& walk, bool fresh) {
     const fs::path to = walk.destination.Folder();
     const std::vector<std::string> existing = fresh ? std::vector<std::string>() : NamesIn(to);
@@ -422,9 +423,7 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
     // A destination inside the source would grow while it is being copied.
     const fs::path realFrom = fs::weakly_canonical(from, ec);
     const fs::path realTo = fs::weakly_canonical(to, ec);
-    const auto [endFrom, endTo] =
-        std::mismatch(realFrom.begin(), realFrom.end(), realTo.begin(), realTo.end());
-    if (endFrom == realFrom.end())
+    if (IsAtOrBelow(realFrom, realTo))
         return MakeError(kPermissionDenied, kFso);
 
     const bool fresh = !fs::exists(to, ec);

@@ -1,7 +1,5 @@
 #include "platform/links.h"
 
-#include <algorithm>
-
 namespace platform {
 namespace {
 
@@ -14,16 +12,24 @@ fs::path RealLocation(const fs::path& path) {
     return ec ? fs::path() : real;
 }
 
-// Both real locations: true when `path` is `folder` or below it.
+// Both real locations (empty for one that does not exist): true when `path` is `folder` or below
+// it.
 bool Holds(const fs::path& folder, const fs::path& path) {
-    if (folder.empty() || path.empty())
-        return false;
-    const auto [endFolder, endPath] =
-        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return endFolder == folder.end();
+    return !folder.empty() && !path.empty() && IsAtOrBelow(folder, path);
 }
 
 }  // namespace
+
+bool IsAtOrBelow(const fs::path& folder, const fs::path& path) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty())
+            continue;  // the empty last part of a folder that ends in "/"
+        if (p == path.end() || *f != *p)
+            return false;
+    }
+    return true;
+}
 
 bool LiesWithin(const fs::path& folder, const fs::path& path) {
     return Holds(RealLocation(folder), RealLocation(path));

@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// True when `path` is `folder` or lies below it, component by component as written: no link is
+// resolved, and a final separator of `folder` does not count.
+bool IsAtOrBelow(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 // True when `path`, with every link in it resolved (its last component too), lies in `folder`
 // (itself with every link resolved) or below it. A path that does not exist lies nowhere.
 // A deletion asks this of the folder that holds the names it removes, so a name that is itself

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/code_page.h"
+#include "platform/links.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -40,24 +41,11 @@ std::vector<std::string> Components(std::string_view path) {
     return parts;
 }
 
-// True when `root` is `path` or one of the folders above it.
-bool Holds(const fs::path& root, const fs::path& path) {
-    auto r = root.begin();
-    auto p = path.begin();
-    for (; r != root.end(); ++r, ++p) {
-        if (r->empty())
-            continue;  // the empty last part of a root that ends in "/"
-        if (p == path.end() || *r != *p)
-            return false;
-    }
-    return true;
-}
-
 // The drive whose folder holds `host` most closely, if any.
 std::optional<std::pair<char, fs::path>> DriveOf(const Machine& m, const fs::path& host) {
     std::optional<std::pair<char, fs::path>> best;
     for (const auto& [letter, root] : m.drives) {
-        if (!Holds(root, host))
+        if (!IsAtOrBelow(root, host))
             continue;
         if (!best || std::distance(root.begin(), root.end()) >
                          std::distance(best->second.begin(), best->second.end())) {
@@ -96,7 +84,7 @@ fs::path Walk(fs::path base, const fs::path& root, const std::vector<std::string
         if (part == ".")
             continue;
         if (part == "..") {
-            if (current != root && Holds(root, current.parent_path())) {
+            if (current != root && IsAtOrBelow(root, current.parent_path())) {
                 current = current.parent_path();
             } else {
                 current = root;
