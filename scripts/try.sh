@@ -95,7 +95,7 @@ content="$machine/drive_c/Program Files/Real/Helix Server/Content"
 mkdir -p "$content"
 if command -v ffmpeg >/dev/null; then
     ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=2.5 -c:a ac3 -b:a 64k \
-        -metadata title="Sample clip" -f rm "$content/sample.rm" || true
+        -metadata title="Sample clip" -f rm "$content/sample.rm" || rm -f "$content/sample.rm"
 fi
 cat >"$work/livewatch.txt" <<'SCRIPT'
 # A mount point, as the server registers it, and one live connection to it: livewatch sees the
@@ -143,9 +143,14 @@ in another terminal, one after the other:
     export ORVANE_PREFIX=$(quoted "$machine") MYSQL_UNIX_PORT=$(quoted "$sock")
     cd $cgi   # config.exe, rmscan, system.conf
     ./config.exe
-    mariadb --no-defaults -uroot realmedia -e "INSERT INTO realmediadatabase (rplayback) VALUES ('\$(sed -n 's/^virtualdir=//p' system.conf | tr -d '\\r')/sample.rm')"
-    ./rmscan 'C:\\Program Files\\Real\\Helix Server\\Content\\sample.rm' root null title realmedia realmediadatabase rtitle
+TEXT
+# The clip's row has the playback address that the wizard wrote to system.conf.
+[ -f "$content/sample.rm" ] && cat <<'TEXT'
+    mariadb --no-defaults -uroot realmedia -e "INSERT INTO realmediadatabase (rplayback) VALUES ('$(sed -n 's/^virtualdir=//p' system.conf | tr -d '\r')/sample.rm')"
+    ./rmscan 'C:\Program Files\Real\Helix Server\Content\sample.rm' root null title realmedia realmediadatabase rtitle
     mariadb --no-defaults -uroot realmedia -e 'SELECT rplayback, rtitle FROM realmediadatabase'
+TEXT
+cat <<TEXT
     cd "\$ORVANE_PREFIX/drive_c/Program Files/Real/Helix Server/Bin"   # qmconfig.cfg, ../plugins
     $(quoted "$stream_host") --plugin ../plugins/livewatch.so --plugin ../plugins/countwatch.so $(quoted "$work/livewatch.txt")
     mariadb --no-defaults -uroot realmedia -e 'SELECT * FROM live_connection'
