@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# scripts/try.sh as a user runs it, on a virtual X server: the launcher's window appears, Enter
-# ends it all, the database server is stopped, no program of the try is left running, and nothing
-# was written outside the temporary folder.
+# scripts/try.sh as a user runs it, on a virtual X server: the launcher's window appears; with the
+# wizard walked through (walk_wizard, on the machine and database the script printed), every line
+# it prints for another terminal runs as printed and reaches the machine and its database; Enter
+# ends what it started but not a program of the user's own on that machine, the database server
+# is stopped, nothing but the machine folder is left, and nothing was written outside the
+# temporary folder.
 #   test_try.sh SOURCE_ROOT BUILD_DIR WORK_DIR
 set -euo pipefail
 src=$1 build=$2 work=$3
@@ -29,9 +32,10 @@ grep -q xvfb-run "$work/out" || fail "no hint how to get a display"
 # A virtual X server of our own; it tells its display number when it is ready.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-try=""
+try="" own=""
 cleanup() {
     [ -n "$try" ] && kill "$try" 2>/dev/null
+    [ -n "$own" ] && kill "$own" 2>/dev/null
     kill "$xvfb" 2>/dev/null
     wait 2>/dev/null
     return 0
@@ -69,6 +73,77 @@ mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 ||
     fail "the database server does not answer on $sock"
 server_pid="$(cat "$trydir/mariadb/mariadbd.pid")"
 
+machine="$trydir/machine"
+
+# The lines for another terminal, as printed (indented by four blanks); the first sets the
+# machine and the database server's socket.
+sed -n '/one after the other:$/,/^Press Enter/p' "$work/out" | sed -n 's/^    //p' >"$work/lines"
+[ "$(head -n1 "$work/lines")" = "export ORVANE_PREFIX='$machine' MYSQL_UNIX_PORT='$sock'" ] ||
+    fail "no line that sets the machine and the database socket"
+for program in ./config.exe ./rmscan stream-host ./Uninstall.exe; do
+    grep -qF "$program" "$work/lines" || fail "no line runs $program"
+done
+
+# What the user does beside the launcher: a program of their own on that machine, in a home of
+# their own, as a shell opened for those lines is.
+mkdir -p "$work/user"
+export HOME="$work/user"
+(eval "$(head -n1 "$work/lines")" && exec sleep 600) &
+own=$!
+
+# The wizard, walked to its end on that machine and database server.
+(eval "$(head -n1 "$work/lines")" && "$build/tests/scripts/walk_wizard" >"$work/wizard.log" 2>&1) ||
+    fail "the wizard did not finish: $(cat "$work/wizard.log")"
+
+# The lines, in one shell, one after the other; a window program runs until its window is shown.
+cgi="$machine/drive_c/Program Files/Apache Group/Apache/cgi-bin"
+{
+    echo 'set -e'
+    echo 'shown() {'
+    echo '    for _ in $(seq 1 300); do'
+    echo '        xwininfo -root -tree 2>/dev/null | grep -qF "(\"$1\" " && return 0'
+    echo '        kill -0 "$2" 2>/dev/null || { echo "$1 ended" >&2; return 1; }'
+    echo '        sleep 0.2'
+    echo '    done'
+    echo '    echo "no window of $1" >&2; return 1'
+    echo '}'
+    # A line with "cd ... &&" runs in a shell of its own, which the program is a child of; once
+    # that shell has gone, nobody may reap the program at once, so a zombie counts as ended.
+    echo 'end() {'
+    echo '    local pids="$1 $(pgrep -P "$1" | tr "\n" " ")"'
+    echo '    kill $pids 2>/dev/null || true'
+    echo '    wait "$1" 2>/dev/null || true'
+    echo '    for _ in $(seq 1 100); do'
+    echo '        for pid in $pids; do'
+    echo '            grep -qs "^State:[[:space:]]*[^Z]" "/proc/$pid/status" && continue 2'
+    echo '        done'
+    echo '        return 0'
+    echo '    done'
+    echo '    return 1'
+    echo '}'
+    while IFS= read -r line; do
+        case "$line" in
+        *./config.exe) printf '%s & gui=$!; shown config.exe $gui; end $gui\n' "$line" ;;
+        *./Uninstall.exe)
+            printf '%s & gui=$!; shown Uninstall.exe $gui\n' "$line"
+            # It removes the listed files a second after it opens.
+            printf 'for _ in $(seq 1 100); do [ -e %q ] || break; sleep 0.1; done; end $gui\n' \
+                "$cgi/config.exe"
+            ;;
+        *) printf '%s\n' "$line" ;;
+        esac
+    done <"$work/lines"
+} >"$work/lines.sh"
+(cd "$work/user" && bash ${TRY_TRACE:+-x} "$work/lines.sh" >"$work/lines.out" 2>&1) ||
+    fail "the printed lines failed: $(cat "$work/lines.out")"
+said() { grep -qF "$1" "$work/lines.out" || fail "the printed lines did not give $1: $(cat "$work/lines.out")"; }
+said "Sample clip"                                       # rmscan read the clip's title
+said "ADDING RESULT TO DATABASE /live/news.rm"           # livewatch
+said "Adding media/sample.rm?start=10 into the active_connection table"  # countwatch
+grep -q "Failed to connect" "$work/lines.out" && fail "a plug-in did not reach the database"
+grep -qE "^[0-9]+[[:space:]]+/live/news.rm$" "$work/lines.out" || fail "no live connection row"
+[ ! -e "$cgi/config.exe" ] || fail "the uninstaller removed nothing"
+
 echo >&4
 exec 4>&-
 status=0
@@ -76,16 +151,25 @@ wait "$try" || status=$?
 try=""
 [ "$status" -eq 0 ] || fail "try.sh ended with $status after Enter"
 
-grep -qF "The machine is in $trydir/machine" "$work/out" || fail "the machine folder is not named"
-[ -f "$trydir/machine/machine.ini" ] || fail "no machine in $trydir/machine"
-[ -d "$trydir/machine/drive_c/Program Files/Apache Group/Apache/htdocs" ] ||
-    fail "Apache is not staged"
+kill -0 "$own" 2>/dev/null || fail "try.sh ended the user's own program on its machine"
+grep -qF "Kept: the machine in $machine" "$work/out" || fail "the machine folder is not named"
+[ -f "$machine/machine.ini" ] || fail "no machine in $machine"
+[ -d "$machine/drive_c/Program Files/Apache Group/Apache/htdocs" ] || fail "Apache is not staged"
+[ "$(ls -A "$trydir")" = machine ] || fail "more than the machine is left: $(ls -A "$trydir")"
 ! kill -0 "$server_pid" 2>/dev/null || fail "the database server (process $server_pid) still runs"
 ! mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1 ||
     fail "the database server still answers"
-left="$(grep -lzF "$trydir" /proc/[0-9]*/environ /proc/[0-9]*/cmdline 2>/dev/null || true)"
-[ -z "$left" ] || fail "programs of the try still run: $left"
+# The folder's name comes from a file, so the search does not find itself.
+printf '%s\n' "$trydir" >"$work/trydir"
+left="$(grep -lzFf "$work/trydir" /proc/[0-9]*/environ /proc/[0-9]*/cmdline 2>/dev/null |
+    grep -vx "/proc/$own/environ" | sed -e 's|^/proc/||' -e 's|/[a-z]*$||' | sort -u || true)"
+[ -z "$left" ] || fail "programs of the try still run: $(for pid in $left; do
+    grep -E '^(Name|State|PPid)' "/proc/$pid/status" | tr '\n' ' '
+    tr '\0' ' ' <"/proc/$pid/cmdline"
+    echo
+done)"
 [ -z "$(ls -A "$work/home")" ] || fail "the home folder was written: $(ls -A "$work/home")"
 [ "$(find "$work/tmp" -mindepth 1 -maxdepth 1)" = "$trydir" ] ||
     fail "more than the try's folder in TMPDIR"
-echo "try.sh: launcher shown on $DISPLAY, ended with Enter, server stopped, machine kept in $trydir"
+echo "try.sh: launcher shown on $DISPLAY, printed lines run after the wizard, ended with Enter,"
+echo "the user's own program kept, server stopped, only the machine kept in $trydir"
