@@ -117,20 +117,24 @@ void Form1::Timer1_Timer() {
     Timer1->stop();
     webcgi_ = platform::GetSetting("TAVIK", "Uninstall", "webcgi");
     base_ = RemovalBase(webcgi_);
+    const std::string within = RemovalFolder(base_);
     RemovalList list("Uninstall.lst");
     for (int pass = 0; pass < kRemovalPasses; ++pass) {
         ProgressBar1->setValue(pass);
-        // At the list's end the line read last stays, and is shown and tried again.
-        if (std::optional<std::string> line = list.Next())
+        // At the list's end the line read last stays and is shown again. Its deletion is not
+        // tried again: the pass that read it tried this very path, and a second try finds what
+        // that one left, so the remaining passes cost nothing however long the line.
+        std::optional<std::string> line = list.Next();
+        if (line)
             lastLine_ = std::move(*line);
-        const std::string path = base_ + lastLine_;
-        Label2->setText(FromCodePage(path));
+        if (line || pass == 0)
+            Label2->setText(FromCodePage(base_ + lastLine_));
         // Clicks wait until the passes are done; the window shows every pass at once.
         repaint();
         // Only below the base's real location, so a link in the web server's folders cannot
-        // lead the deletion elsewhere.
-        if (MayDelete(webcgi_, lastLine_))
-            platform::DeleteFiles(path, base_);  // absent, read-only or in use: passed over
+        // lead the deletion elsewhere. Absent, read-only or in use: passed over.
+        if (line && MayDelete(webcgi_, lastLine_))
+            platform::DeleteFiles(base_ + lastLine_, within);
     }
     btnFinish->setEnabled(true);
 }

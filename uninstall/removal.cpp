@@ -1,6 +1,8 @@
 #include "uninstall/removal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/paths.h"
 
@@ -57,6 +59,12 @@ std::string RemovalBase(const std::string& webcgi) {
     return cgi.size() <= 8 ? std::string() : cgi.substr(0, cgi.size() - 8);
 }
 
+std::string RemovalFolder(const std::string& base) {
+    if (base.size() == 2 && std::isalpha(static_cast<unsigned char>(base[0])) && base[1] == ':')
+        return base + "\\";
+    return base;
+}
+
 bool MayDelete(const std::string& webcgi, const std::string& line) {
     if (!EndsWithCgiFolder(WithoutFinalBackslashes(webcgi)) || !IsFullPath(RemovalBase(webcgi)))
         return false;
@@ -75,14 +83,51 @@ bool MayDelete(const std::string& webcgi, const std::string& line) {
 }
 
 RemovalList::RemovalList(const std::string& windowsPath)
-    : in_(platform::HostPath(windowsPath), std::ios::binary) {}
+    : in_(platform::HostPath(windowsPath), std::ios::binary),
+      buffer_(64 * 1024),
+      unread_(static_cast<std::size_t>(kRemovalPasses) * (kLongestPath + 2)) {}
+
+bool RemovalList::Fill() {
+    if (start_ < end_)
+        return true;
+    if (unread_ == 0 || !in_)
+        return false;
+    in_.read(buffer_.data(), static_cast<std::streamsize>(std::min(buffer_.size(), unread_)));
+    start_ = 0;
+    end_ = static_cast<std::size_t>(in_.gcount());
+    unread_ -= end_;
+    return end_ > 0;
+}
 
 std::optional<std::string> RemovalList::Next() {
     std::string line;
-    if (!in_.is_open() || !std::getline(in_, line))
+    bool read = false;
+    bool ended = false;
+    bool overlong = false;
+    while (!ended && Fill()) {
+        read = true;
+        const char* from = buffer_.data() + start_;
+        const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', end_ - start_));
+        const std::size_t length =
+            lineEnd ? static_cast<std::size_t>(lineEnd - from) : end_ - start_;
+        // Kept up to one more than the longest path, for a carriage return that may end it.
+        const std::size_t kept = std::min(length, kLongestPath + 1 - line.size());
+        line.append(from, kept);
+        overlong = overlong || kept < length;
+        start_ += length;
+        if (lineEnd) {
+            ++start_;
+            ended = true;
+        }
+    }
+    // Nothing left, or a line that the bound (or a failed read) cut short, which might name some
+    // other file.
+    if (!read || (!ended && !in_.eof()))
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    if (overlong || line.size() > kLongestPath)
+        return std::string();
     // The list is in the 8-bit code page, as Windows paths are: the platform layer maps its
     // names to the host's.
     return line;

@@ -2,7 +2,10 @@
 // shows while it does, and what it never touches.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QEvent>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -281,6 +284,12 @@ TEST_F(UninstallTest, DeletesNothingOutsideTheWebServersRoot) {
         {"docs\\cgi-bin", "\\victim.txt", kProgramFolder + "\\docs\\victim.txt", false},
         // Another cgi folder: cutting 8 characters gives some other folder, here a drive's root.
         {"C:\\www\\cgi", "\\htdocs\\victim.txt", "C:\\htdocs\\victim.txt", false},
+        // Apache at a drive's root: the base "C:" is that drive's root, not its current folder
+        // (the program folder), and nothing climbs above it.
+        {"C:\\cgi-bin", "\\victim.txt", "C:\\victim.txt", true},
+        {"c:\\cgi-bin\\", "\\htdocs\\victim.txt", "C:\\htdocs\\victim.txt", true},
+        {"C:\\cgi-bin", "\\victim.txt", kProgramFolder + "\\victim.txt", false},
+        {"C:\\cgi-bin", "\\..\\victim.txt", "C:\\victim.txt", false},
         // Lines that climb out of the base or run on into a sibling of it.
         {kWebCgi, "\\..\\victim.txt", "C:\\Program Files\\Apache Group\\victim.txt", false},
         {kWebCgi, "\\htdocs\\..\\..\\..\\victim.txt", "C:\\Program Files\\victim.txt", false},
@@ -302,6 +311,87 @@ TEST_F(UninstallTest, DeletesNothingOutsideTheWebServersRoot) {
     }
 }
 
+// A line longer than any Windows path (32,767 characters) is passed over: its pass shows the base
+// alone and deletes nothing, as an empty line would, and the lines after it are still done. The
+// time stays in proportion to the list also when such a line is the last and every remaining pass
+// takes it again.
+TEST_F(UninstallTest, OverlongLinesArePassedOverInTimeInProportionToTheList) {
+    const std::string longName(32767 - std::string("\\htdocs\\").size(), 'n');
+    std::string manyFolders;
+    while (manyFolders.size() < longName.size())
+        manyFolders += "\\a";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> deleted;
+        std::string shownLast;
+    };
+    const std::vector<Case> cases = {
+        {"1 MB last",
+         {"\\htdocs\\a.html", "\\htdocs\\" + std::string(1 << 20, 'x')},
+         {"\\htdocs\\a.html"},
+         kRoot},
+        {"10 MB of wildcards between",
+         {"\\htdocs\\a.html", "\\htdocs\\" + std::string(10 << 20, '*'), "\\htdocs\\b.html"},
+         {"\\htdocs\\a.html", "\\htdocs\\b.html"},
+         kRoot + "\\htdocs\\b.html"},
+        {"one character too many", {"\\htdocs\\n" + longName}, {}, kRoot},
+        // The longest line there can be is still a path, here one that names no file.
+        {"the longest path last",
+         {"\\htdocs\\a.html", "\\htdocs\\" + longName},
+         {"\\htdocs\\a.html"},
+         kRoot + "\\htdocs\\" + longName},
+        {"the longest path of one-letter folders last",
+         {"\\htdocs\\a.html", "\\htdocs" + manyFolders},
+         {"\\htdocs\\a.html"},
+         kRoot + "\\htdocs" + manyFolders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"\\htdocs\\a.html", "\\htdocs\\b.html", "\\htdocs\\c.html"})
+            Touch(kRoot + file);
+        WriteList(c.lines);
+        auto* form = SwitchTo<Form1>(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        form->Timer1_Timer();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 10.0);
+        for (const std::string& file : c.deleted)
+            EXPECT_FALSE(Exists(kRoot + file)) << file;
+        EXPECT_TRUE(Exists(kRoot + "\\htdocs\\c.html"));
+        const std::string shown = form->Label2->text().toStdString();
+        EXPECT_TRUE(shown == c.shownLast) << shown.size() << " characters: " << shown.substr(0, 60);
+        EXPECT_EQ(form->ProgressBar1->value(), 742);
+        EXPECT_TRUE(form->btnFinish->isEnabled());
+        form->btnFinish->click();
+    }
+    EXPECT_EQ(harness_.messages.size(), 0u);
+}
+
+// A list that never ends (a link to an endless file) is read only as far as 743 lines of the
+// longest paths could reach, so the removal ends in bounded time and memory.
+TEST_F(UninstallTest, AnEndlessListIsReadOnlySoFar) {
+    const fs::path list = platform::HostPath(kProgramFolder) / "uninstall.lst";
+    fs::create_symlink("/dev/zero", list);
+    Touch(kRoot + "\\htdocs\\index.html");
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    auto* form = SwitchTo<Form1>(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    form->Timer1_Timer();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(took.count(), 10.0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at the most";
+    EXPECT_EQ(form->Label2->text().toStdString(), kRoot);
+    EXPECT_TRUE(form->btnFinish->isEnabled());
+    EXPECT_TRUE(Exists(kRoot + "\\htdocs\\index.html"));
+
+    RemovalList endless("Uninstall.lst");
+    EXPECT_EQ(endless.Next(), std::nullopt) << "a line that reading stops in is not used";
+}
+
 TEST_F(UninstallTest, ListLinesReachThePlatformAsTheListsBytes) {
     // The list is 8-bit text in the code page; mapping it to host names is the platform's part.
     const std::vector<std::string> lines = {"\\htdocs\\caf\xE9.html", "\\htdocs\\\x80.txt",
@@ -311,6 +401,29 @@ TEST_F(UninstallTest, ListLinesReachThePlatformAsTheListsBytes) {
     for (const std::string& line : lines)
         EXPECT_EQ(list.Next(), line);
     EXPECT_EQ(list.Next(), std::nullopt);
+}
+
+// Lines are kept up to the longest Windows path; a longer one reads as an empty line. A line end
+// is a line feed with or without a carriage return, and the last line may have none.
+TEST_F(UninstallTest, ListLinesAreKeptUpToTheLongestPath) {
+    const std::string longest(32767, 'p');
+    const fs::path file = platform::HostPath(kProgramFolder) / "uninstall.lst";
+    std::ofstream(file, std::ios::binary) << longest << "\r\n"
+                                          << longest << "q\r\n"
+                                          << std::string(3 << 20, 'q') << "\n\r\nbare\nlast";
+    RemovalList list("Uninstall.lst");
+    // Compared whole, shown by their lengths: a failure must not print megabytes.
+    const auto next = [&list] {
+        const std::optional<std::string> line = list.Next();
+        return line ? std::to_string(line->size()) + " " + line->substr(0, 8) : "end";
+    };
+    EXPECT_EQ(next(), "32767 pppppppp");
+    EXPECT_EQ(next(), "0 ");
+    EXPECT_EQ(next(), "0 ");
+    EXPECT_EQ(next(), "0 ");
+    EXPECT_EQ(next(), "4 bare");
+    EXPECT_EQ(next(), "4 last");
+    EXPECT_EQ(next(), "end");
 }
 
 TEST(RemovalRules, BaseAndWhatMayBeDeleted) {
@@ -323,6 +436,11 @@ TEST(RemovalRules, BaseAndWhatMayBeDeleted) {
     EXPECT_EQ(RemovalBase("C:\\Apache\\cgi-bin\\"), "C:\\Apache");
     EXPECT_EQ(RemovalBase("C:\\Apache\\cgi-bin\\\\"), "C:\\Apache");
     EXPECT_EQ(RemovalBase("12345678\\"), "");
+    EXPECT_EQ(RemovalFolder("C:"), "C:\\");
+    EXPECT_EQ(RemovalFolder("d:"), "d:\\");
+    EXPECT_EQ(RemovalFolder("C:\\Apache"), "C:\\Apache");
+    EXPECT_EQ(RemovalFolder("1:"), "1:");
+    EXPECT_EQ(RemovalFolder(""), "");
 
     struct Case {
         const char* webcgi;

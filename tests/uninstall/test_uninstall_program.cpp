@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "tools/machine/machine_tool.h"
 
 namespace fs = std::filesystem;
+using testing_support::ReadFile;
 using testing_support::ScopedMachine;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -55,24 +59,61 @@ protected:
     }
 
     // Starts the uninstaller in the program folder and ends it (as the close box would) once
-    // `last`, which the list's last line names, is gone: every line before it has been done.
-    void RunUninstall(const fs::path& last) {
+    // `last`, a file the list names, is gone and the program has then gone idle, its passes done
+    // and Finish waiting. Gives how long the whole run took, the second the window waits first
+    // included.
+    std::chrono::duration<double> RunUninstall(const fs::path& last) {
+        const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
+        EXPECT_GE(pid, 0);
+        if (pid < 0)
+            return {};
         if (pid == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (::chdir(programFolder.c_str()) == 0)
                 ::execl(UNINSTALL_PROGRAM, UNINSTALL_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = start + std::chrono::seconds(30);
         while (Exists(last) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(Exists(last)) << "the uninstaller did not get to the line that names it";
+        const auto idle = IdleSince(pid, deadline);
+        EXPECT_TRUE(idle) << "the passes did not end within 30 seconds";
         int status = 0;
         EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program waits for Finish";
         ::kill(pid, SIGTERM);
         ::waitpid(pid, &status, 0);
-        ASSERT_FALSE(Exists(last)) << "the uninstaller did not get to the list's last line";
+        return (idle ? *idle : std::chrono::steady_clock::now()) - start;
+    }
+
+    // Once the removal has started: when the program went to sleep in its event loop, the passes
+    // done (it sleeps and has used no processor time for 300 ms; the passes never sleep that
+    // long), or nothing at the deadline.
+    static std::optional<std::chrono::steady_clock::time_point> IdleSince(
+        pid_t pid, std::chrono::steady_clock::time_point deadline) {
+        std::optional<std::chrono::steady_clock::time_point> since;
+        std::string lastTicks;
+        while (std::chrono::steady_clock::now() < deadline) {
+            // Fields after the command's name: state first, user and system time 12th and 13th.
+            const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+            std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+            if (f.size() < 13)
+                return std::nullopt;  // gone
+            const std::string ticks = f[11] + " " + f[12];
+            const auto now = std::chrono::steady_clock::now();
+            if (f[0] != "S" || ticks != lastTicks) {
+                since.reset();
+            } else if (!since) {
+                since = now;
+            } else if (now - *since >= std::chrono::milliseconds(300)) {
+                return since;
+            }
+            lastTicks = ticks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
     }
 
     ScopedMachine machine;  // ORVANE_PREFIX names it, also for the program
@@ -120,6 +161,55 @@ TEST_F(UninstallProgram, ACgiFolderWithAFinalBackslashGivesTheSameBase) {
     WriteList({"\\htdocs\\index.html", "\\htdocs\\last.html"});
     RunUninstall(root / "htdocs" / "last.html");
     EXPECT_FALSE(Exists(root / "htdocs" / "index.html"));
+}
+
+// With Apache at a drive's root the base is the drive alone ("C:"), which names the drive's root
+// here, not the current folder of that drive; the link rule keeps to the drive's root.
+TEST_F(UninstallProgram, ABaseAtADrivesRootDeletesThereAndNothingOutsideTheMachine) {
+    const fs::path driveRoot = platform::HostPath("C:\\");
+    const fs::path out = elsewhere.path();
+    WriteFile(out / "victim.txt", "not ours");
+    WriteFile(out / "notes.txt", "not ours");
+    fs::create_directory_symlink(out, driveRoot / "out");
+    fs::create_symlink(out / "notes.txt", driveRoot / "notes.txt");
+    WriteFile(driveRoot / "index.html", "ours");
+    fs::create_directories(driveRoot / "htdocs");
+    WriteFile(driveRoot / "htdocs" / "a.gif", "ours");
+    WriteFile(programFolder / "index.html", "the program folder's");
+    WriteFile(driveRoot / "last.html", "ours");
+    SetWebCgi("C:\\cgi-bin");
+    WriteList({"\\index.html", "\\htdocs\\*.gif", "\\out\\victim.txt", "\\out\\*", "\\notes.txt",
+               "\\..\\victim.txt", "\\last.html"});
+
+    RunUninstall(driveRoot / "last.html");
+
+    EXPECT_FALSE(Exists(driveRoot / "index.html"));
+    EXPECT_FALSE(Exists(driveRoot / "htdocs" / "a.gif"));
+    EXPECT_FALSE(Exists(driveRoot / "notes.txt")) << "a listed link is removed as a link";
+    EXPECT_TRUE(Exists(out / "victim.txt"));
+    EXPECT_TRUE(Exists(out / "notes.txt"));
+    EXPECT_TRUE(fs::is_symlink(driveRoot / "out"));
+    EXPECT_TRUE(Exists(programFolder / "index.html")) << "not the drive's current folder";
+    EXPECT_TRUE(Exists(programFolder / "uninstall.lst"));
+}
+
+// A line longer than any Windows path is passed over, in time in proportion to its length, and
+// the lines after it are still done. The last line is one too, so that every remaining pass
+// takes it again.
+TEST_F(UninstallProgram, OverlongLinesArePassedOverQuicklyAndTheRestIsDone) {
+    const fs::path htdocs = root / "htdocs";
+    for (const char* name : {"before.html", "between.html", "after.html"})
+        WriteFile(htdocs / name, "ours");
+    SetWebCgi(kRoot + "\\cgi-bin");
+    WriteList({"\\htdocs\\before.html", "\\htdocs\\" + std::string(1 << 20, 'a'),
+               "\\htdocs\\between.html", "\\htdocs\\" + std::string(10 << 20, 'a'),
+               "\\htdocs\\after.html", "\\htdocs\\" + std::string(1 << 20, 'b')});
+
+    const std::chrono::duration<double> took = RunUninstall(htdocs / "after.html");
+
+    EXPECT_LT(took.count(), 10.0) << "seconds for the whole run";
+    for (const char* name : {"before.html", "between.html"})
+        EXPECT_FALSE(Exists(htdocs / name)) << name;
 }
 
 }  // namespace
