@@ -124,7 +124,12 @@ TEST(PluginSettings, ALinkToAnEndlessDeviceGivesNothing) {
             setrlimit(RLIMIT_AS, &limit);
         }
         alarm(20);
-        _exit(monitor::ReadPluginSettings(dir / "qmconfig.cfg").has_value() ? 1 : 0);
+        // The child never returns into the test: what it found is its exit status alone.
+        try {
+            _exit(monitor::ReadPluginSettings(dir / "qmconfig.cfg").has_value() ? 1 : 0);
+        } catch (...) {
+            _exit(2);
+        }
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
