@@ -170,9 +170,9 @@ std::array<frmStep1::KeyBox, 12> frmStep1::KeyBoxes() const {
 }
 
 void frmStep1::btnNext_Click() {
-    // The plug-ins' settings file must be able to hold the account, or nothing is saved.
-    if (!FitsPluginSettings(BoxText(*txtDBLogin), BoxText(*txtDBPasswd))) {
-        ShowMessage(kBlankInAccount);
+    // Both files must be able to give the account back as typed, or nothing is saved.
+    if (const char* refusal = AccountRefusal(BoxText(*txtDBLogin), BoxText(*txtDBPasswd))) {
+        ShowMessage(refusal);
         return;
     }
     // Every key is written as typed, changed or not; a key that cannot be written is passed over.

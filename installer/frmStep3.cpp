@@ -60,8 +60,8 @@ frmStep3::frmStep3()
 void frmStep3::btnNext_Click() {
     const std::string user = BoxText(*editUsername);
     const std::string password = BoxText(*editPassword);
-    if (!FitsPluginSettings(user, password)) {
-        ShowMessage(kBlankInAccount);
+    if (const char* refusal = AccountRefusal(user, password)) {
+        ShowMessage(refusal);
         return;
     }
     InstallerGlobals& g = Globals();

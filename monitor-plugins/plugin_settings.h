@@ -16,9 +16,10 @@ struct PluginSettings {
     std::string password;
 };
 
-// Reads the first four words of the file; any run of blanks, tabs or line ends separates words,
-// and a word the file does not hold stays empty (a file that ends after the user gives an empty
-// password). Words are kept whole, whatever their length. Nothing when the file cannot be read.
+// Reads the first four words of the file; any run of blanks, tabs or line ends separates words.
+// Nothing when the file cannot be read or holds no such four words: fewer than three, a word over
+// 299 bytes, or three words with nothing after the third (the password may be missing only after
+// the white space that follows the user). No more of the file is read than four words can take.
 std::optional<PluginSettings> ReadPluginSettings(
     const std::filesystem::path& file = kSettingsFileName);
 

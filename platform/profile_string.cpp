@@ -101,10 +101,7 @@ std::optional<KeyLine> ParseKeyLine(std::string_view line) {
 
 // A value in matching quotes is read without them, as the platform does.
 std::string_view Unquote(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-        return v.substr(1, v.size() - 2);
-    }
-    return v;
+    return ReadsBackUnquoted(v) ? v.substr(1, v.size() - 2) : v;
 }
 
 // The lines [begin, end) of the section's body, or nothing when the section is missing.
@@ -243,6 +240,11 @@ std::size_t GetPrivateProfileSection(const std::string& section, char* buffer, s
     if (used == 0 && size > 1)
         buffer[1] = '\0';
     return used;
+}
+
+bool ReadsBackUnquoted(std::string_view value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front();
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // every other line, with its text, place and line end, as it was.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/whole_file.h"
 
@@ -30,5 +31,9 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 // second NUL, as far as they fit; returns the number of characters copied without the final NUL.
 std::size_t GetPrivateProfileSection(const std::string& section, char* buffer, std::size_t size,
                                      const std::string& file);
+
+// True when `value`, written into a profile file, would be read back without its first and last
+// character: it begins and ends with the same quote (" or ') and is at least two characters long.
+bool ReadsBackUnquoted(std::string_view value);
 
 }  // namespace platform

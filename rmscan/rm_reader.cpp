@@ -158,14 +158,44 @@ int ReadCont(std::FILE* file, long at, HeaderSection& hs) {
     return 0;
 }
 
-// How far a walk goes: the duration and the flags need only the properties header, so damage
-// further on does not keep them from being read.
-enum class WalkUntil { kEnd, kProperties };
+// What a read needs of the header section. A walk reads only the chunks its read needs and ends
+// as soon as it has them, so damage further on, or inside a chunk it only passes over, does not
+// keep the value from being read.
+enum class Need {
+    kProperties,    // the duration and the flags: the properties header
+    kContent,       // the strings: the properties header and the first content description
+    kMediaHeaders,  // the maxima: the properties header and every media properties header
+    kEverything,    // rm_read_all and the positioning: every header, each of them sound
+};
 
-// One walk over the header section, to its end or until the properties header has been read.
+// Whether a walk for `need` reads the chunk whose id is `id`.
+bool Reads(Need need, const unsigned char* id, const HeaderSection& hs) {
+    if (IdIs(id, "PROP"))
+        return hs.prop_at < 0;
+    if (IdIs(id, "MDPR"))
+        return need == Need::kMediaHeaders || need == Need::kEverything;
+    if (IdIs(id, "CONT"))
+        return hs.cont_at < 0 && (need == Need::kContent || need == Need::kEverything);
+    return false;
+}
+
+bool HasAllItNeeds(Need need, const HeaderSection& hs) {
+    switch (need) {
+        case Need::kProperties:
+            return hs.prop_at >= 0;
+        case Need::kContent:
+            return hs.prop_at >= 0 && hs.cont_at >= 0;
+        case Need::kMediaHeaders:
+        case Need::kEverything:
+            return false;  // a media properties header may stand anywhere up to the data
+    }
+    return false;
+}
+
+// One walk over the header section, to its end or until the walk has what `need` asks for.
 // The first properties header and the first content description count; every media properties
 // header counts; other chunks are passed over.
-int WalkHeaders(std::FILE* file, HeaderSection& hs, WalkUntil until = WalkUntil::kEnd) {
+int WalkHeaders(std::FILE* file, HeaderSection& hs, Need need = Need::kEverything) {
     hs = HeaderSection{};
     std::array<unsigned char, kFileHeaderSize> rmf;
     std::size_t got = 0;
@@ -175,7 +205,9 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs, WalkUntil until = WalkUntil:
     if (!IdIs(rmf.data(), ".RMF"))
         return Fail(RM_ERROR_NOT_REALMEDIA);
 
-    // Every header chunk must end within the file; a file cut inside one is cut short.
+    // Every header chunk must end within the file; a file cut inside one is cut short. A read
+    // that only passes over the chunk takes the end of the file there as the end of the header
+    // section instead: nothing can follow that chunk, and nothing in it is needed.
     if (std::fseek(file, 0, SEEK_END) != 0)
         return Fail(RM_ERROR_SHORT);
     const long file_end = std::ftell(file);
@@ -191,29 +223,38 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs, WalkUntil until = WalkUntil:
             break;  // the file ends with its header section
         if (got >= 4 && (IdIs(chunk.data(), "DATA") || IdIs(chunk.data(), "INDX")))
             break;
-        if (got < chunk.size())
+        const bool passed_over =
+            got >= 4 && need != Need::kEverything && !Reads(need, chunk.data(), hs);
+        if (got < chunk.size()) {
+            if (passed_over)
+                break;
             return Fail(RM_ERROR_SHORT);
+        }
         // The size counts from the chunk's first byte, so it covers at least the id and size;
         // a smaller one would never move the walk on, or go back over this chunk.
         const std::uint32_t size = Be32(&chunk[4]);
         const std::uint64_t next = static_cast<std::uint64_t>(at) + size;
-        if (size < kChunkHeadSize || next > kMaxPosition ||
-            next > static_cast<std::uint64_t>(file_end)) {
+        if (size < kChunkHeadSize)
+            return Fail(RM_ERROR_SHORT);
+        if (next > static_cast<std::uint64_t>(file_end)) {
+            if (passed_over)
+                break;
             return Fail(RM_ERROR_SHORT);
         }
+        if (next > kMaxPosition)
+            return Fail(RM_ERROR_SHORT);
         int result = 0;
-        if (IdIs(chunk.data(), "PROP")) {
-            if (hs.prop_at < 0)
+        if (!passed_over && Reads(need, chunk.data(), hs)) {
+            if (IdIs(chunk.data(), "PROP"))
                 result = ReadProp(file, at, hs);
-        } else if (IdIs(chunk.data(), "MDPR")) {
-            result = ReadMdpr(file, at, hs);
-        } else if (IdIs(chunk.data(), "CONT")) {
-            if (hs.cont_at < 0)
+            else if (IdIs(chunk.data(), "MDPR"))
+                result = ReadMdpr(file, at, hs);
+            else
                 result = ReadCont(file, at, hs);
         }
         if (result != 0)
             return result;
-        if (until == WalkUntil::kProperties && hs.prop_at >= 0)
+        if (HasAllItNeeds(need, hs))
             return 0;
         at += static_cast<long>(size);
     }
@@ -228,18 +269,17 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs, WalkUntil until = WalkUntil:
     return 0;
 }
 
-int GetInfo(std::FILE* file, rm_info& info, WalkUntil until = WalkUntil::kEnd) {
+int GetInfo(std::FILE* file, rm_info& info, Need need = Need::kEverything) {
     HeaderSection hs;
-    if (WalkHeaders(file, hs, until) != 0)
+    if (WalkHeaders(file, hs, need) != 0)
         return -1;
     info = std::move(hs.info);
     return 0;
 }
 
-int GetNumber(std::FILE* file, std::uint32_t& out, std::uint32_t rm_info::*field,
-              WalkUntil until = WalkUntil::kEnd) {
+int GetNumber(std::FILE* file, std::uint32_t& out, std::uint32_t rm_info::*field, Need need) {
     rm_info info;
-    if (GetInfo(file, info, until) != 0)
+    if (GetInfo(file, info, need) != 0)
         return -1;
     out = info.*field;
     return 0;
@@ -247,7 +287,7 @@ int GetNumber(std::FILE* file, std::uint32_t& out, std::uint32_t rm_info::*field
 
 int GetString(std::FILE* file, std::string& out, std::string rm_info::*field) {
     rm_info info;
-    if (GetInfo(file, info) != 0)
+    if (GetInfo(file, info, Need::kContent) != 0)
         return -1;
     out = std::move(info.*field);
     return 0;
@@ -255,7 +295,7 @@ int GetString(std::FILE* file, std::string& out, std::string rm_info::*field) {
 
 int GetBit(std::FILE* file, bool rm_info::*field) {
     rm_info info;
-    if (GetInfo(file, info, WalkUntil::kProperties) != 0)
+    if (GetInfo(file, info, Need::kProperties) != 0)
         return -1;
     return info.*field ? 1 : 0;
 }
@@ -287,16 +327,16 @@ int rm_seek_header(std::FILE* file, int target) {
 }
 
 int rm_get_duration(std::FILE* file, std::uint32_t& duration) {
-    return GetNumber(file, duration, &rm_info::duration, WalkUntil::kProperties);
+    return GetNumber(file, duration, &rm_info::duration, Need::kProperties);
 }
 int rm_get_audio_max_bitrate(std::FILE* file, std::uint32_t& rate) {
-    return GetNumber(file, rate, &rm_info::audio_max_bitrate);
+    return GetNumber(file, rate, &rm_info::audio_max_bitrate, Need::kMediaHeaders);
 }
 int rm_get_video_max_bitrate(std::FILE* file, std::uint32_t& rate) {
-    return GetNumber(file, rate, &rm_info::video_max_bitrate);
+    return GetNumber(file, rate, &rm_info::video_max_bitrate, Need::kMediaHeaders);
 }
 int rm_get_max_bitrate(std::FILE* file, std::uint32_t& rate) {
-    return GetNumber(file, rate, &rm_info::max_bitrate);
+    return GetNumber(file, rate, &rm_info::max_bitrate, Need::kMediaHeaders);
 }
 
 int rm_get_title(std::FILE* file, std::string& title) {

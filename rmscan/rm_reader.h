@@ -10,9 +10,13 @@
 // The headers after the file header may stand in any order. The walk follows the chunks by their
 // sizes from the end of the 18-byte file header until the data or index chunk or the end of the
 // file, and takes the properties header, every media properties header and the content
-// description wherever they stand. The duration and the four flags are read as far as the
-// properties header; every other operation walks the whole header section, so damage anywhere in
-// it keeps those values from being read.
+// description wherever they stand. Each single-value operation goes only as far as its value
+// needs and reads only the chunks it needs: the duration and the four flags as far as the
+// properties header, the strings as far as that and the first content description, the maxima,
+// whose media properties headers may stand anywhere, to the end of the header section. For these
+// operations a file that ends inside a chunk they only pass over ends the header section there,
+// since nothing can follow that chunk. rm_read_all and rm_seek_header walk the whole header
+// section and fail on damage anywhere in it.
 #include <cstdint>
 #include <cstdio>
 #include <string>

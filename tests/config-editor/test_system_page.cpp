@@ -195,7 +195,8 @@ TEST_F(SystemPage, TheServerAddressSplitsAtItsColonsAndThePortDefaultsTo80) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serveraddress);
-        WriteConf("[System]\r\nserveraddress=" + c.serveraddress + "\r\n");
+        WriteConf("[System]\r\nserveraddress=" + c.serveraddress +
+                  "\r\ndatabase_userstring=tavik\r\n");
         auto* page = Open();
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->txtWeb->text().toStdString(), c.web);
@@ -272,7 +273,7 @@ TEST_F(SystemPage, EightBitTextIsWindows1252FromTheFileToTheBoxAndBack) {
     // An e-mail address and a password written by hand in the code page.
     WriteConf(
         "[System]\r\nserveraddress=web1:80\r\nadminmail=ren\xe9@example.org\r\n"
-        "database_passwordstring=p\xe4ss\x80\r\n");
+        "database_passwordstring=p\xe4ss\x80\r\ndatabase_userstring=tavik\r\n");
     auto* page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->txtEmail->text(), QString::fromUtf8("ren\xc3\xa9@example.org"));
@@ -285,7 +286,7 @@ TEST_F(SystemPage, EightBitTextIsWindows1252FromTheFileToTheBoxAndBack) {
     const std::vector<std::string> lines = SystemLines();
     EXPECT_EQ(lines[1], "adminmail=ren\xe9@example.orgm");
     EXPECT_EQ(lines[2], "database_passwordstring=p\xe4ss\x80");
-    EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia  p\xe4ss\x80");
+    EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia tavik p\xe4ss\x80");
     // What is typed is stored in the code page too.
     Form::EndProgram();
     page = Open();
@@ -337,28 +338,62 @@ TEST_F(SystemPage, NextRewritesTheSystemFoldersQmconfigFromTheDatabaseLogin) {
     EXPECT_EQ(ReadFile(binCopy), "localhost realmedia old old");
 }
 
-TEST_F(SystemPage, ALoginOrPasswordWithABlankIsRefusedAndNothingIsWritten) {
+// An account that qmconfig.cfg or system.conf could not give back as typed is refused, and
+// neither file changes: an empty login would make the plug-ins take the password for the login,
+// and a password in matching quotes would come back without them.
+TEST_F(SystemPage, AnAccountTheSettingsFilesCannotHoldIsRefusedAndNothingIsWritten) {
     WriteFile(QmConfigHost(), "localhost realmedia old old");
-    const std::pair<const char*, const char*> accounts[] = {
-        {"my user", "pw"}, {"user", "a b"}, {"user", " "}, {"user", "a\tb"}};
-    for (const auto& [login, password] : accounts) {
-        SCOPED_TRACE(password);
+    const std::string longWord(300, 'w');
+    const struct {
+        std::string login, password;
+        const char* says;
+    } cases[] = {
+        {"", "pw", "cannot hold an empty MySQL login"},
+        {"my user", "pw", "cannot hold a blank"},
+        {"user", "a b", "cannot hold a blank"},
+        {"user", " ", "cannot hold a blank"},
+        {"user", "a\tb", "cannot hold a blank"},
+        {longWord, "pw", "longer than 299 characters"},
+        {"user", longWord, "longer than 299 characters"},
+        {"user", std::string(300, '\xE9'), "longer than 299 characters"},
+        {"user", "\"pw\"", "begins and ends with the same quote"},
+        {"user", "'pw'", "begins and ends with the same quote"},
+        {"\"user\"", "pw", "begins and ends with the same quote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login + "|" + c.password);
         auto* page = Open();
         ASSERT_NE(page, nullptr);
         const std::string before = Conf();
-        page->txtDBLogin->setText(QString::fromLatin1(login));
-        page->txtDBPasswd->setText(QString::fromLatin1(password));
+        page->txtDBLogin->setText(QString::fromLatin1(c.login));
+        page->txtDBPasswd->setText(QString::fromLatin1(c.password));
         page->txtSmtp->setText("changed");
         harness.messages.clear();
         page->btnNext->click();
         ASSERT_EQ(harness.messages.size(), 1u);
-        EXPECT_NE(harness.messages[0].text.find("cannot hold a blank"), std::string::npos);
+        EXPECT_NE(harness.messages[0].text.find(c.says), std::string::npos)
+            << harness.messages[0].text;
+        EXPECT_EQ(harness.messages[0].caption, "config");
         EXPECT_EQ(harness.messages[0].icon, MessageIcon::None);
         EXPECT_EQ(harness.Find<frmStep1>(), page);
+        EXPECT_EQ(harness.Find<frmStep2>(), nullptr);
         EXPECT_EQ(Conf(), before);
         EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia old old");
         Form::EndProgram();
     }
+}
+
+// The longest words, and quotes that are not a matching pair, are written as typed.
+TEST_F(SystemPage, AnAccountAtTheLimitsIsWrittenAsTyped) {
+    const std::string longest = "\"" + std::string(297, 'p') + "'";
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->txtDBLogin->setText("'user");
+    page->txtDBPasswd->setText(QString::fromLatin1(longest));
+    page->btnNext->click();
+    EXPECT_TRUE(harness.messages.empty());
+    EXPECT_NE(harness.Find<frmStep2>(), nullptr);
+    EXPECT_EQ(ReadFile(QmConfigHost()), "localhost realmedia 'user " + longest);
 }
 
 TEST_F(SystemPage, NextOpensTheMimeTypePageAndClosesThisOne) {
@@ -447,7 +482,8 @@ TEST_F(SystemPage, BackFromTheMimePageLocatesTheFileAgain) {
 TEST_F(SystemPage, WithoutConfigIniEveryReturnAsksAgainAndAnotherFileIsUsedFromThenOn) {
     const std::string other = "C:\\Apache\\other.conf";
     WriteFile(machine.driveC() / "Apache" / "other.conf",
-              "[System]\r\nserveraddress=web7\r\n[MIME-types]\r\nogg=audio/ogg\r\n");
+              "[System]\r\nserveraddress=web7\r\ndatabase_userstring=tavik\r\n"
+              "[MIME-types]\r\nogg=audio/ogg\r\n");
     harness.OnNextFileOpen(std::string(kConf));
     harness.OnNextFileOpen(other);
     SwitchTo<frmStep1>(nullptr)->btnNext->click();

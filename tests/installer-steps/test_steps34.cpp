@@ -85,22 +85,6 @@ TEST_F(Step3, DefaultAnswerBuildsTheDatabaseAndOpensStep4) {
     EXPECT_NE(NetLogWhenItHas("net start mysql").find("net start mysql"), std::string::npos);
 }
 
-TEST_F(Step3, EmptyUserIsTriedAsItIs) {
-    auto* step3 = SwitchTo<frmStep3>(nullptr);
-    Type(step3->editUsername, "");
-    step3->btnNext->click();
-    EXPECT_EQ(Globals().DbUser, "");
-    // The client library connects with an empty name as the login that runs the program.
-    if (LoginName() == "root") {
-        EXPECT_TRUE(harness.messages.empty());
-        EXPECT_NE(harness.Find<frmStep4>(), nullptr);
-        EXPECT_EQ(Tables(), kFourTables);
-    } else {
-        EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{kConnectFailed});
-        EXPECT_NE(harness.Find<frmStep3>(), nullptr);
-    }
-}
-
 struct FailureCase {
     const char* name;
     const char* user;
@@ -206,24 +190,66 @@ TEST_F(Step3, EnterOnEachControlPressesTheFocusedButtonElseNext) {
     EXPECT_EQ(Tables(), kFourTables);
 }
 
-TEST_F(Step3, ALoginOrPasswordWithABlankIsRefusedBeforeAnythingIsDone) {
-    const std::pair<const char*, const char*> accounts[] = {
-        {"my user", ""}, {"root", "a b"}, {"root", " "}, {"root", "a\tb"}};
-    for (const auto& [user, password] : accounts) {
-        SCOPED_TRACE(password);
+// An account that the settings files could not give back as typed is refused before anything is
+// done: no service command, no connection, the database as it was. An empty login would connect
+// as the operating-system user and be written as nothing, so that the plug-ins took the password
+// for the login.
+TEST_F(Step3, AnAccountTheSettingsFilesCannotHoldIsRefusedBeforeAnythingIsDone) {
+    const std::string longWord(300, 'w');
+    const struct {
+        std::string user, password;
+        const char* says;
+    } cases[] = {
+        {"", "pw", "cannot hold an empty MySQL login"},
+        {"", "", "cannot hold an empty MySQL login"},
+        {"my user", "", "cannot hold a blank"},
+        {"root", "a b", "cannot hold a blank"},
+        {"root", " ", "cannot hold a blank"},
+        {"root", "a\tb", "cannot hold a blank"},
+        {longWord, "", "longer than 299 characters"},
+        {"root", longWord, "longer than 299 characters"},
+        // 300 characters of the code page, 600 bytes once in UTF-8.
+        {"root", std::string(300, '\xE9'), "longer than 299 characters"},
+        {"root", "\"pw\"", "begins and ends with the same quote"},
+        {"root", "'pw'", "begins and ends with the same quote"},
+        {"'root'", "", "begins and ends with the same quote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user + "|" + c.password);
         auto* step3 = SwitchTo<frmStep3>(nullptr);
-        Type(step3->editUsername, user);
-        Type(step3->editPassword, password);
+        step3->editUsername->setText(QString::fromLatin1(c.user));
+        step3->editPassword->setText(QString::fromLatin1(c.password));
         harness.messages.clear();
         step3->btnNext->click();
         ASSERT_EQ(harness.messages.size(), 1u);
-        EXPECT_NE(harness.messages[0].text.find("cannot hold a blank"), std::string::npos);
+        EXPECT_NE(harness.messages[0].text.find(c.says), std::string::npos)
+            << harness.messages[0].text;
+        EXPECT_EQ(harness.messages[0].caption, "install");
         EXPECT_EQ(harness.messages[0].icon, MessageIcon::None);
         EXPECT_EQ(harness.Find<frmStep3>(), step3);
+        EXPECT_EQ(harness.Find<frmStep4>(), nullptr);
         EXPECT_EQ(Globals().DbUser, "root");
+        EXPECT_EQ(Globals().DbPassword, "");
         EXPECT_EQ(Tables(), Rows{{"earlier"}});
         Form::EndProgram();
     }
+    EXPECT_EQ(ReadFile(platform::NetLogPath()).find("net start mysql"), std::string::npos);
+}
+
+// The longest words the settings file takes, and quotes that are not a matching pair, go through.
+TEST_F(Step3, AnAccountAtTheLimitsIsTaken) {
+    const std::string longest = "\"" + std::string(297, 'p') + "'";
+    admin.Exec("CREATE USER 'rm_none'@'localhost' IDENTIFIED BY '" +
+               longest.substr(0, longest.size() - 1) + "'''");
+    admin.Exec("GRANT ALL ON *.* TO 'rm_none'@'localhost'");
+    auto* step3 = SwitchTo<frmStep3>(nullptr);
+    Type(step3->editUsername, "rm_none");
+    Type(step3->editPassword, longest);
+    step3->btnNext->click();
+    EXPECT_TRUE(harness.messages.empty()) << harness.MessageTexts().front();
+    EXPECT_NE(harness.Find<frmStep4>(), nullptr);
+    EXPECT_EQ(Globals().DbPassword, longest);
+    EXPECT_EQ(Tables(), kFourTables);
 }
 
 class Step4 : public DatabaseSteps {

@@ -307,7 +307,7 @@ TEST(Livewatch, MissingSettingsFileLeavesTheDatabaseAlone) {
 }
 
 TEST(Livewatch, SettingsFileFormsAndThePasswordIsNeverWritten) {
-    const std::string longPassword = "L" + std::string(400, 'x') + "9";
+    const std::string longPassword = "L" + std::string(297, 'x') + "9";
     const struct {
         const char* what;
         std::string password;
@@ -315,7 +315,7 @@ TEST(Livewatch, SettingsFileFormsAndThePasswordIsNeverWritten) {
         std::string tail;
     } cases[] = {
         {"words on separate lines", "Secr3t-word", "\n", "\n"},
-        {"a password longer than 299 characters", longPassword, " ", ""},
+        {"a password of 299 characters, the longest the file holds", longPassword, " ", ""},
         {"blanks and a line end", "an0ther", " ", "\r\n"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "support/temp_dir.h"
 
@@ -73,6 +74,24 @@ TEST(ProfileRead, LongValueIsCutToTheBuffer) {
     std::array<char, 255> buf{};
     EXPECT_EQ(platform::GetPrivateProfileString("S", "k", "", buf.data(), buf.size(), file), 254u);
     EXPECT_EQ(std::string(buf.data()), std::string(254, 'v'));
+}
+
+// The values that come back without their first and last character are exactly the ones that
+// ReadsBackUnquoted names, so a page can refuse them before it writes them.
+TEST(ProfileRead, ValuesInMatchingQuotesComeBackWithoutThem) {
+    TempDir dir;
+    const std::string file = dir / "f.ini";
+    const std::pair<std::string, bool> cases[] = {
+        {"\"pw\"", true},  {"'pw'", true},    {"\"\"", true},   {"''", true},
+        {"\"", false},     {"'", false},      {"\"pw'", false}, {"'pw\"", false},
+        {"p\"w\"", false}, {"\"p\"w", false}, {"pw", false},    {"", false},
+    };
+    for (const auto& [value, unquoted] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(platform::ReadsBackUnquoted(value), unquoted);
+        ASSERT_TRUE(platform::WritePrivateProfileString("S", "k", value, file));
+        EXPECT_EQ(Get("S", "k", file, "") != value, unquoted);
+    }
 }
 
 struct WriteCase {

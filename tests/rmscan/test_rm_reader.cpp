@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,13 +237,23 @@ TEST_F(ReaderTest, SumOfMaximaWrapsModulo2To32) {
 
 // --- files that do not read ----------------------------------------------------------------
 
+// Which single-value operations still read a damaged file: each goes only as far as its value
+// needs, so damage behind that, or inside a chunk it only passes over, does not stop it.
+enum SingleReads : unsigned {
+    kNothingReads = 0,
+    kPropertiesRead = 1,  // the duration and the flags: the properties header alone
+    kStringsRead = 2,     // the properties header and the first content description
+    kMaximaRead = 4,      // the properties header and every media properties header
+};
+
 struct BadCase {
     const char* name;
     std::string bytes;
     int code;
-    // The damage lies behind a whole properties header: the duration and the flags, which need
-    // nothing else, still read.
-    bool properties_read = false;
+    unsigned reads = kNothingReads;
+    // What reads then: the strings, and the audio and video maxima.
+    std::string title = "";
+    std::uint32_t audio_max = 0, video_max = 0;
 };
 
 std::vector<BadCase> BadCases() {
@@ -255,6 +267,11 @@ std::vector<BadCase> BadCases() {
     too_far.replace(4, 4, Be32(0x7FFFFFF0u));
     std::string backwards = Chunk("RJMD", "x");
     backwards.replace(4, 4, Be32(0xFFFFFFF8u));
+    const std::string unknown_size0 = "RJMD"s + Be32(0) + Be16(0);
+    // A content description whose chunk, or whose strings, run past the end of the file.
+    const std::string cont_past_end = "CONT"s + Be32(30) + Be16(0) + Be16(500) + "short";
+    const std::string strings_past_end = "CONT"s + Be32(14) + Be16(0) + Be16(500) + "ab";
+    constexpr unsigned kAllSingle = kPropertiesRead | kStringsRead | kMaximaRead;
     return {
         {"empty_file", "", RM_ERROR_SHORT},
         {"three_bytes", ".RM", RM_ERROR_SHORT},
@@ -264,16 +281,35 @@ std::vector<BadCase> BadCases() {
         {"file_header_only", head, RM_ERROR_SHORT},
         {"no_properties_header", head + kCont + kAudio + Data(), RM_ERROR_SHORT},
         {"properties_header_after_data", head + kCont + Data() + prop, RM_ERROR_SHORT},
-        {"chunk_size_0", head + prop + size0 + kCont, RM_ERROR_SHORT, true},
-        {"chunk_size_0_of_unknown_chunk", head + prop + "RJMD"s + Be32(0) + Be16(0) + kCont,
-         RM_ERROR_SHORT, true},
-        {"chunk_size_below_its_own_head", head + prop + size7 + kCont, RM_ERROR_SHORT, true},
-        {"chunk_size_past_2_31", head + prop + too_far + kCont, RM_ERROR_SHORT, true},
-        {"chunk_size_pointing_backwards_as_signed", head + prop + backwards + kCont, RM_ERROR_SHORT,
-         true},
         {"properties_size_0", head + "PROP"s + Be32(0) + prop.substr(8), RM_ERROR_SHORT},
-        {"content_string_longer_than_file",
-         head + prop + "CONT"s + Be32(30) + Be16(0) + Be16(500) + "short", RM_ERROR_SHORT, true},
+        {"damage_before_the_properties_header", head + unknown_size0 + prop + kCont + kAudio,
+         RM_ERROR_SHORT},
+        // Damage that no walk can pass: only what stands before it reads.
+        {"chunk_size_0", head + prop + size0 + kCont, RM_ERROR_SHORT, kPropertiesRead},
+        {"chunk_size_0_of_unknown_chunk", head + prop + unknown_size0 + kCont, RM_ERROR_SHORT,
+         kPropertiesRead},
+        {"chunk_size_below_its_own_head", head + prop + size7 + kCont, RM_ERROR_SHORT,
+         kPropertiesRead},
+        {"chunk_size_0_after_the_content_description",
+         head + prop + kAudio + kCont + unknown_size0 + kVideo + Data(), RM_ERROR_SHORT,
+         kPropertiesRead | kStringsRead, "Title"},
+        {"media_header_cut_short_after_the_content_description",
+         head + prop + kCont + kAudio.substr(0, 30), RM_ERROR_SHORT, kPropertiesRead | kStringsRead,
+         "Title"},
+        {"content_description_cut_short_after_the_media_headers",
+         head + prop + kAudio + kVideo + kCont.substr(0, 20), RM_ERROR_SHORT,
+         kPropertiesRead | kMaximaRead, "", 32000, 225000},
+        {"content_description_running_past_the_end", head + prop + kAudio + kVideo + cont_past_end,
+         RM_ERROR_SHORT, kPropertiesRead | kMaximaRead, "", 32000, 225000},
+        {"content_strings_running_past_the_end", head + prop + kVideo + strings_past_end,
+         RM_ERROR_SHORT, kPropertiesRead | kMaximaRead, "", 0, 225000},
+        {"unknown_chunk_cut_inside_its_size", head + prop + kAudio + kCont + "RJMD\0\0"s,
+         RM_ERROR_SHORT, kAllSingle, "Title", 32000},
+        // A size that runs past the end of the file: nothing can stand behind that chunk, so the
+        // reads that only pass over it have seen every header there is.
+        {"chunk_size_past_2_31", head + prop + too_far + kCont, RM_ERROR_SHORT, kAllSingle},
+        {"chunk_size_pointing_backwards_as_signed", head + prop + backwards + kCont, RM_ERROR_SHORT,
+         kAllSingle},
     };
 }
 
@@ -284,17 +320,28 @@ TEST_P(ReaderBad, EveryOperationFailsAndReportsTheCode) {
     File f = OpenBytes(c.bytes);
     const Observed o = ObserveAll(f.get());
     EXPECT_EQ(o.read_all, -1);
-    // Places in Observed::results of the operations that need only the properties header: the
-    // duration and the four flags.
-    constexpr std::size_t kDuration = 4, kFirstFlag = 8;
+    // What each place of Observed::results needs.
+    constexpr unsigned kNeeds[] = {kStringsRead,    kMaximaRead,     kMaximaRead,
+                                   kStringsRead,    kPropertiesRead, kStringsRead,
+                                   kMaximaRead,     kStringsRead,    kPropertiesRead,
+                                   kPropertiesRead, kPropertiesRead, kPropertiesRead};
+    ASSERT_EQ(o.results.size(), std::size(kNeeds));
     for (std::size_t i = 0; i < o.results.size(); ++i) {
-        const bool reads = c.properties_read && (i == kDuration || i >= kFirstFlag);
-        EXPECT_EQ(o.results[i], reads ? 0 : -1) << "operation " << i;
+        EXPECT_EQ(o.results[i], (c.reads & kNeeds[i]) ? 0 : -1) << "operation " << i;
     }
-    if (c.properties_read) {
+    if (c.reads & kPropertiesRead) {
         EXPECT_EQ(o.each.duration, 60000u);
         EXPECT_TRUE(o.each.downloadable && !o.each.broadcast && o.each.perfect_play &&
                     o.each.recordable);
+    }
+    if (c.reads & kStringsRead) {
+        EXPECT_EQ(o.each.title, c.title);
+        EXPECT_EQ(o.each.comment, c.title.empty() ? "" : "Comment");
+    }
+    if (c.reads & kMaximaRead) {
+        EXPECT_EQ(o.each.audio_max_bitrate, c.audio_max);
+        EXPECT_EQ(o.each.video_max_bitrate, c.video_max);
+        EXPECT_EQ(o.each.max_bitrate, c.audio_max + c.video_max);
     }
     ASSERT_FALSE(g_reported.empty());
     for (int code : g_reported)
@@ -305,9 +352,12 @@ TEST_P(ReaderBad, EveryOperationFailsAndReportsTheCode) {
 INSTANTIATE_TEST_SUITE_P(Files, ReaderBad, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A file cut at every byte of its header section: it reads only when the cut falls between two
-// chunks after the properties header; anywhere else every operation fails with -1 but the
-// duration, which reads once the properties header is whole.
+// A file cut at every byte of its header section: rm_read_all reads only when the cut falls
+// between two chunks after the properties header. Each single value reads once what it needs is
+// whole: the duration once the properties header is, the strings once the content description
+// is (or where the file ends after the properties header without one), the maxima when the cut
+// falls between chunks or inside the content description once its id is there (nothing can follow
+// it then).
 TEST_F(ReaderTest, FileCutShortAtEveryByteOfEveryHeader) {
     const std::vector<std::string> chunks = {FileHeader(), Prop(60000, 0x000B), kCont, kAudio,
                                              kVideo};
@@ -318,6 +368,8 @@ TEST_F(ReaderTest, FileCutShortAtEveryByteOfEveryHeader) {
         if (i >= 1)
             clean_ends.push_back(whole.size());
     }
+    const std::size_t properties_end = chunks[0].size() + chunks[1].size();
+    const std::size_t content_end = properties_end + kCont.size();
     for (std::size_t n = 0; n <= whole.size(); ++n) {
         SCOPED_TRACE("cut after " + std::to_string(n) + " bytes");
         g_reported.clear();
@@ -325,17 +377,24 @@ TEST_F(ReaderTest, FileCutShortAtEveryByteOfEveryHeader) {
         rm_info info;
         const bool clean = std::find(clean_ends.begin(), clean_ends.end(), n) != clean_ends.end();
         std::uint32_t duration = 0;
-        // The duration needs the properties header alone.
-        const bool properties_whole = n >= chunks[0].size() + chunks[1].size();
-        EXPECT_EQ(rm_get_duration(f.get(), duration), properties_whole ? 0 : -1);
+        EXPECT_EQ(rm_get_duration(f.get(), duration), n >= properties_end ? 0 : -1);
         std::string comment;
-        EXPECT_EQ(rm_get_comment(f.get(), comment), clean ? 0 : -1);
+        EXPECT_EQ(rm_get_comment(f.get(), comment), clean || n >= content_end ? 0 : -1);
+        if (n >= content_end) {
+            EXPECT_EQ(comment, "Comment");
+        }
+        const bool inside_content = n >= properties_end + 4 && n < content_end;
+        std::uint32_t audio = 1;
+        EXPECT_EQ(rm_get_audio_max_bitrate(f.get(), audio), clean || inside_content ? 0 : -1);
+        if (inside_content) {
+            EXPECT_EQ(audio, 0u);
+        }
         ASSERT_EQ(rm_read_all(f.get(), info), clean ? 0 : -1);
         if (clean) {
             EXPECT_EQ(info.duration, 60000u);
             EXPECT_EQ(info.audio_streams, n >= whole.size() - kVideo.size() ? 1 : 0);
             EXPECT_EQ(info.video_streams, n == whole.size() ? 1 : 0);
-            EXPECT_EQ(info.comment, n > chunks[0].size() + chunks[1].size() ? "Comment" : "");
+            EXPECT_EQ(info.comment, n > properties_end ? "Comment" : "");
             EXPECT_TRUE(g_reported.empty());
         } else {
             ASSERT_FALSE(g_reported.empty());

@@ -1,7 +1,8 @@
 // Fuzz target for the RealMedia header reader: every operation on arbitrary bytes. Besides the
-// sanitizers' checks, the single-value operations must agree with rm_read_all on every input; the
-// duration and the flags, read as far as the properties header only, may also read where
-// rm_read_all fails, and then all five read alike.
+// sanitizers' checks, the single-value operations must agree with rm_read_all wherever it reads.
+// Where it fails, a single value that goes only as far as it needs may still read: the duration
+// and the flags alike, the three maxima alike, the four strings alike, and the maxima and the
+// strings only where the properties header reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,14 +35,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int duration = rm_get_duration(f, n);
     Check(ok ? duration == 0 && n == all.duration : duration == 0 || duration == -1);
     const bool properties = duration == 0;
-    Check(rm_get_audio_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.audio_max_bitrate));
-    Check(rm_get_video_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.video_max_bitrate));
-    Check(rm_get_max_bitrate(f, n) == (ok ? 0 : -1) && (!ok || n == all.max_bitrate));
-    std::string s;
-    Check(rm_get_title(f, s) == (ok ? 0 : -1) && (!ok || s == all.title));
-    Check(rm_get_author(f, s) == (ok ? 0 : -1) && (!ok || s == all.author));
-    Check(rm_get_copyright(f, s) == (ok ? 0 : -1) && (!ok || s == all.copyright));
-    Check(rm_get_comment(f, s) == (ok ? 0 : -1) && (!ok || s == all.comment));
+
+    // The maxima read alike, and only where the properties header reads.
+    std::uint32_t audio = 0, video = 0, sum = 0;
+    const int maxima = rm_get_audio_max_bitrate(f, audio);
+    Check(maxima == 0 || maxima == -1);
+    Check(rm_get_video_max_bitrate(f, video) == maxima);
+    Check(rm_get_max_bitrate(f, sum) == maxima);
+    Check(ok ? maxima == 0 : maxima == -1 || properties);
+    if (maxima == 0)
+        Check(sum == audio + video);
+    if (ok)
+        Check(audio == all.audio_max_bitrate && video == all.video_max_bitrate);
+
+    // So do the four strings.
+    std::string title, author, copyright, comment;
+    const int strings = rm_get_title(f, title);
+    Check(strings == 0 || strings == -1);
+    Check(rm_get_author(f, author) == strings);
+    Check(rm_get_copyright(f, copyright) == strings);
+    Check(rm_get_comment(f, comment) == strings);
+    Check(ok ? strings == 0 : strings == -1 || properties);
+    if (ok) {
+        Check(title == all.title && author == all.author && copyright == all.copyright &&
+              comment == all.comment);
+    }
     for (int bit :
          {rm_is_downloadable(f), rm_is_broadcast(f), rm_is_perfect_play(f), rm_is_recordable(f)}) {
         Check(properties ? bit == 0 || bit == 1 : bit == -1);
