@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <optional>
 
 namespace sql {
 
@@ -22,18 +24,18 @@ int WaitForSocket(my_socket socket, my_bool forReading, int timeoutMs) {
     pollfd waiting{socket, static_cast<short>(forReading ? POLLIN : POLLOUT), 0};
     const Clock::time_point stepEnd = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        long long wait =
-            timeoutMs < 0
-                ? -1
-                : std::chrono::duration_cast<std::chrono::milliseconds>(stepEnd - Clock::now())
-                      .count();
+        std::optional<long long> wait;  // none: no limit
+        if (timeoutMs >= 0) {
+            wait = std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(stepEnd - Clock::now())
+                       .count());
+        }
         if (const Deadline* deadline = Deadline::Current()) {
             const long long left = deadline->Left().count();
-            wait = wait < 0 ? left : std::min(wait, left);
+            wait = wait ? std::min(*wait, left) : left;
         }
-        if (timeoutMs >= 0 || Deadline::Current() != nullptr)
-            wait = std::max(wait, 0LL);
-        const int ready = poll(&waiting, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
+        const int ready =
+            poll(&waiting, 1, wait ? static_cast<int>(std::min<long long>(*wait, INT_MAX)) : -1);
         if (ready >= 0 || errno != EINTR)
             return ready;
     }

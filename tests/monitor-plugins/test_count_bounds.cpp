@@ -151,28 +151,34 @@ TEST(CountLock, IsFreedWhenTheLinkStallsAfterTheLockAnswer) {
 }
 
 // Every answer late, or sent a byte at a time: each action ends within its time in all, however
-// many steps it has, and counts nothing it could not finish.
+// many steps it has, and counts nothing it could not finish; a link only a little late still
+// counts, and counts down.
 TEST(ActionTime, IsBoundedAsAWholeOnASlowLink) {
     struct Case {
         const char* what;
         ProxyOptions options;
+        bool counts;
     };
     const Case cases[] = {
-        {"every answer 2 s late", Late(milliseconds(2000))},
-        {"one byte every 1.5 s", ByteByByte(milliseconds(1500))},
+        {"every answer 2 s late", Late(milliseconds(2000)), false},
+        {"one byte every 1.5 s", ByteByByte(milliseconds(1500)), false},
+        {"every answer 0.3 s late", Late(milliseconds(300)), true},
     };
     for (const Case& c : cases) {
         PluginDb db;
         DelayingProxy proxy(TestServerSocket(), c.options, seconds(40));
-        for (const char* script : {"connect 1\nurl 1 a.rm\n", "connect 1\nurl 1 a.rm\ndone 1\n"}) {
+        const std::string throughProxy = "MYSQL_UNIX_PORT=" + Quoted(proxy.socketPath());
+        for (const char* script : {"connect 1\nurl 1 a.rm\n", "connect 1\nurl 1 b.rm\ndone 1\n"}) {
             const auto start = Clock::now();
-            const HostRun run = RunStreamHost(db, kCountwatch, script,
-                                              "MYSQL_UNIX_PORT=" + Quoted(proxy.socketPath()));
+            const HostRun run = RunStreamHost(db, kCountwatch, script, throughProxy);
             const double actions = plugintest::Occurrences(run.out, "Closing connection");
             EXPECT_EQ(run.status, 0) << c.what << run.err;
             EXPECT_LT(SecondsSince(start), actions * kActionLimit + kSlack) << c.what << script;
         }
-        EXPECT_THAT(db.ActiveRows(), IsEmpty()) << c.what;
+        if (c.counts)
+            EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|1")) << c.what;
+        else
+            EXPECT_THAT(db.ActiveRows(), IsEmpty()) << c.what;
         EXPECT_FALSE(LockHeld(db)) << c.what;
     }
 }
