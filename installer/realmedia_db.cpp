@@ -67,7 +67,7 @@ const std::vector<std::string>& RealmediaTableStatements() {
 }
 
 bool CreateRealmediaDatabase(const std::string& user, const std::string& password) {
-    const sql::Deadline press(std::chrono::seconds(sql::kProgramWaitSeconds));
+    const sql::Deadline press{std::chrono::seconds(sql::kProgramWaitSeconds)};
     {
         cMysql db;
         if (!db.real_connect(kHost, user, password, "", kPort, "", 0))
@@ -85,7 +85,7 @@ bool CreateRealmediaDatabase(const std::string& user, const std::string& passwor
 
 bool InsertAdministrator(const std::string& dbUser, const std::string& dbPassword,
                          const AdministratorAccount& account) {
-    const sql::Deadline press(std::chrono::seconds(sql::kProgramWaitSeconds));
+    const sql::Deadline press{std::chrono::seconds(sql::kProgramWaitSeconds)};
     cMysql db;
     if (!db.real_connect(kHost, dbUser, dbPassword, "realmedia", kPort, "", 0))
         return false;

@@ -31,7 +31,7 @@ template <class Statements>
 void RunAction(const ReadingLines& lines, unsigned long flags, Statements&& statements) {
     // The action runs on a server thread and must give that thread back soon, however the
     // database server behaves: every step together, closing included, has this long.
-    const sql::Deadline deadline(std::chrono::seconds(sql::kPluginWaitSeconds));
+    const sql::Deadline deadline{std::chrono::seconds(sql::kPluginWaitSeconds)};
     MYSQL* db = mysql_init(nullptr);
     if (db == nullptr) {
         std::fputs("Failed to connect to database: Error: \n", stderr);
