@@ -1,11 +1,11 @@
 #include "common/sql_session.h"
 
-#include "common/sql_connection.h"
-
 #include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include "common/sql_connection.h"
 
 namespace sql {
 
