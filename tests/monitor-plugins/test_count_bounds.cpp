@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -109,16 +110,28 @@ TEST(CountLock, IsFreedWhenTheStreamingServerIsSuspendedInsideACount) {
     DelayingProxy proxy(TestServerSocket(),
                         {.marker = "GET_LOCK", .markedDelay = milliseconds(1500)}, seconds(60));
     testing_support::WriteFile(db.dir() / "script.txt", "connect 1\nurl 1 a.rm\n");
+    // Everything the child needs is made before the fork: the proxy's threads may hold locks.
+    const std::string socketSetting = "MYSQL_UNIX_PORT=" + proxy.socketPath();
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string_view(*variable).substr(0, 16) != "MYSQL_UNIX_PORT=")
+            environment.push_back(*variable);
+    }
+    environment.push_back(const_cast<char*>(socketSetting.c_str()));
+    environment.push_back(nullptr);
+    const std::string workdir = db.dir().path().string();
+    const std::string script = db.dir() / "script.txt";
+    const char* const arguments[] = {STREAM_HOST,       "--workdir",    workdir.c_str(), "--plugin",
+                                     COUNTWATCH_PLUGIN, script.c_str(), nullptr};
+    const int null = open("/dev/null", O_WRONLY);
     const pid_t server = fork();
     if (server == 0) {
-        setenv("MYSQL_UNIX_PORT", proxy.socketPath().c_str(), 1);
-        const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        execl(STREAM_HOST, STREAM_HOST, "--workdir", db.dir().path().c_str(), "--plugin",
-              COUNTWATCH_PLUGIN, (db.dir() / "script.txt").c_str(), static_cast<char*>(nullptr));
+        execve(STREAM_HOST, const_cast<char* const*>(arguments), environment.data());
         _exit(127);
     }
+    close(null);
     ASSERT_GT(server, 0);
     const bool caught = WaitFor([&] { return LockHeld(db); }, Clock::now(), 10.0);
     kill(server, SIGSTOP);
