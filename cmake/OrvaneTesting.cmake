@@ -7,15 +7,32 @@ include(GoogleTest)
 set(ORVANE_DB_DIR ${CMAKE_BINARY_DIR}/mariadb)
 set(ORVANE_DB_SOCKET ${ORVANE_DB_DIR}/mysqld.sock)
 string(LENGTH "${ORVANE_DB_SOCKET}" _sock_len)
+string(MD5 _build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_build_hash}" 0 12 _build_hash)
 if(_sock_len GREATER 100)
-    string(MD5 _build_hash "${CMAKE_BINARY_DIR}")
-    string(SUBSTRING "${_build_hash}" 0 12 _build_hash)
     set(ORVANE_DB_SOCKET /tmp/orvane-${_build_hash}.sock)
 endif()
 # A port of its own per build tree, so two checkouts can test side by side.
 string(MD5 _port_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_port_hash}" 0 4 _port_hex)
 math(EXPR ORVANE_DB_PORT "20000 + (0x${_port_hex} % 20000)")
+
+# A second private server for the few tests of a server that skips the character-set handshake
+# and speaks utf8mb4 unless told otherwise on the open connection.
+set(ORVANE_DB_UTF8_DIR ${CMAKE_BINARY_DIR}/mariadb-utf8)
+set(ORVANE_DB_UTF8_SOCKET ${ORVANE_DB_UTF8_DIR}/mysqld.sock)
+if(_sock_len GREATER 95)
+    set(ORVANE_DB_UTF8_SOCKET /tmp/orvane-${_build_hash}-utf8.sock)
+endif()
+math(EXPR ORVANE_DB_UTF8_PORT "${ORVANE_DB_PORT} + 1")
+
+# orvane_add_utf8_test(NAME TARGET FILTER): the gtest cases of TARGET that FILTER names, run
+# against that second server.
+function(orvane_add_utf8_test name target filter)
+    add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "mariadb;mariadb_utf8"
+                         ENVIRONMENT "MYSQL_UNIX_PORT=${ORVANE_DB_UTF8_SOCKET}")
+endfunction()
 
 # orvane_add_gtest(NAME SOURCES files... [LIBS libs...] [DATABASE] [RESOURCE_LOCK name])
 # The tests learn the source and build folders (and the test server's port) as compile

@@ -1,19 +1,43 @@
 #pragma once
 // The one way every program of the system opens a connection to the MySQL server, and what they
-// all need once connected: the escaping of a text and the quoting of a name.
+// all need once connected: the time an action has, the escaping of a text and the quoting of a
+// name.
 #include <mysql.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace sql {
 
-// How long a connection waits for the server at any one step (connecting, reading an answer,
-// sending a statement) before it gives up. A server that accepts and then stays silent must not
-// hold a program for good: the plug-ins run inside the streaming server and hold its players
-// while they wait, so they give up sooner than the wizard and rmscan.
+// How long one action may spend on the database in all, every step together: connecting, each
+// statement and its answer, closing. A server that accepts and then stays silent, or answers a
+// byte at a time, must not hold a program for good: the plug-ins run inside the streaming server
+// and hold its players while they wait, so they give up sooner than the wizard and rmscan.
 inline constexpr unsigned int kPluginWaitSeconds = 5;
 inline constexpr unsigned int kProgramWaitSeconds = 30;
+
+// The end of an action's time, for every connection that the thread opens and uses while it is
+// in scope: each wait for the server gets only what is left of it, and once it has passed every
+// wait ends at once, so the client library gives up on the step it was in. Deadlines nest; an
+// inner one never ends later than the one around it.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::steady_clock::duration limit);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    // What is left, never below zero.
+    std::chrono::milliseconds Left() const;
+
+    // The innermost deadline of the calling thread, or null.
+    static const Deadline* Current();
+
+private:
+    std::chrono::steady_clock::time_point end_;
+    const Deadline* outer_;
+};
 
 // The system's 8-bit code page (Windows-1252) by its MySQL name. Texts travel as these bytes
 // unchanged, and the server converts them for each column.
@@ -30,9 +54,10 @@ struct Account {
     unsigned long flags = 0;
 };
 
-// Connects `record` (from mysql_init) with the waits above and the code page declared. The
-// result is mysql_real_connect's: the record, or null on failure, with the library's error on
-// the record.
+// Connects `record` (from mysql_init) and sets the code page on the connection. Each wait of the
+// connection, now and later, lasts at most `waitSeconds` and ends with the thread's current
+// Deadline, if one is in scope. The result is mysql_real_connect's: the record, or null on
+// failure, with the library's error on the record.
 MYSQL* Connect(MYSQL* record, const Account& account, unsigned int waitSeconds);
 
 // `text` escaped with the client library's escaping for this connection, to stand between quotes

@@ -7,16 +7,23 @@
 namespace sql {
 
 // A named lock of the server, held by the session until its connection closes. `name` is an SQL
-// expression of the program's own, never a text from outside.
+// expression of the program's own, never a text from outside. The wait for it is at most
+// `waitSeconds` and ends a second before the thread's sql::Deadline, so a refusal still arrives as
+// an answer. A client that stops without closing its connection (suspended, or cut off by a link
+// that stalls) would leave the session, and the lock, to the server's idle limit of hours: the
+// session's idle limit becomes `sessionSeconds`, in the same round trip, so the server ends an
+// abandoned session within that. The connection must be opened with CLIENT_MULTI_STATEMENTS.
 struct ServerLock {
     std::string_view name;
     unsigned int waitSeconds = 0;
+    unsigned int sessionSeconds = 0;
 };
 
 // Two server modes would undo the escaping of a double-quoted text: ANSI_QUOTES reads it as a
 // name, and with NO_BACKSLASH_ESCAPES the escaping leaves double quotes as they are, so a text
-// from outside could end its quotes early and change what the statement does. Takes those two
-// modes (and the combined modes that bring ANSI_QUOTES) off the session; every other mode stays.
+// from outside could end its quotes early and change what the statement does. A third,
+// EMPTY_STRING_IS_NULL, would store a quoted empty text as NULL. Takes those modes (and the
+// combined modes that bring ANSI_QUOTES) off the session; every other mode stays.
 // With a lock, the same first statement also takes it, so serialising costs no round trip more.
 // False when the modes cannot be read or set, or the lock is refused or not had within its wait:
 // the caller then runs no statement of its own.

@@ -1,11 +1,15 @@
 #include "installer/realmedia_db.h"
 
+#include <chrono>
 #include <memory>
 
+#include "common/sql_connection.h"
 #include "installer/mysql/cMysql.h"
 
 namespace {
 
+// Each function here is the database work of one press of a button: all of it, every connection
+// and statement together, has the program's wait.
 constexpr const char* kHost = "localhost";
 constexpr std::int32_t kPort = 3306;
 
@@ -63,6 +67,7 @@ const std::vector<std::string>& RealmediaTableStatements() {
 }
 
 bool CreateRealmediaDatabase(const std::string& user, const std::string& password) {
+    const sql::Deadline press{std::chrono::seconds(sql::kProgramWaitSeconds)};
     {
         cMysql db;
         if (!db.real_connect(kHost, user, password, "", kPort, "", 0))
@@ -80,6 +85,7 @@ bool CreateRealmediaDatabase(const std::string& user, const std::string& passwor
 
 bool InsertAdministrator(const std::string& dbUser, const std::string& dbPassword,
                          const AdministratorAccount& account) {
+    const sql::Deadline press{std::chrono::seconds(sql::kProgramWaitSeconds)};
     cMysql db;
     if (!db.real_connect(kHost, dbUser, dbPassword, "realmedia", kPort, "", 0))
         return false;

@@ -1,7 +1,9 @@
 #pragma once
 // The installer's work on the database `realmedia`: Step 3 drops and builds it with its four
 // tables, Step 4 enters the web application's administrator. Both talk to the local server on
-// "localhost", port 3306, only through cMysql.
+// "localhost", port 3306, only through cMysql. Each function's database work, all of it together,
+// ends within sql::kProgramWaitSeconds; a step cut off raises cMysqlError or fails the connection
+// like any other failure.
 #include <string>
 #include <vector>
 

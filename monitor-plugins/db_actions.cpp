@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,8 +26,12 @@ constexpr ReadingLines kReadingLines{"Reading Config File..\n", "Reading Config 
 constexpr ReadingLines kIncrementReadingLines{"Reading config file..\n", "Reading config file.. "};
 
 // The frame every action shares: settings, connection, the action's statements, closing.
+// `flags` are the connection's client flags.
 template <class Statements>
-void RunAction(const ReadingLines& lines, Statements&& statements) {
+void RunAction(const ReadingLines& lines, unsigned long flags, Statements&& statements) {
+    // The action runs on a server thread and must give that thread back soon, however the
+    // database server behaves: every step together, closing included, has this long.
+    const sql::Deadline deadline{std::chrono::seconds(sql::kPluginWaitSeconds)};
     MYSQL* db = mysql_init(nullptr);
     if (db == nullptr) {
         std::fputs("Failed to connect to database: Error: \n", stderr);
@@ -40,13 +45,12 @@ void RunAction(const ReadingLines& lines, Statements&& statements) {
         // The password is never written.
         std::printf("%s%s %s %s \n", lines.settings, settings->host.c_str(),
                     settings->database.c_str(), settings->user.c_str());
-        // The action runs on a server thread and must give that thread back soon, however
-        // the database server behaves.
         if (sql::Connect(db,
                          {.host = settings->host.c_str(),
                           .user = settings->user.c_str(),
                           .password = settings->password.c_str(),
-                          .database = settings->database.c_str()},
+                          .database = settings->database.c_str(),
+                          .flags = flags},
                          sql::kPluginWaitSeconds) == nullptr) {
             std::fputs("Failed to connect to database: Error: \n", stderr);
         } else {
@@ -58,9 +62,10 @@ void RunAction(const ReadingLines& lines, Statements&& statements) {
     std::fputs("Closing connection from mysql database...\n", stdout);
 }
 
-void Run(MYSQL* db, const std::string& statement) {
-    // No statement's outcome is looked at: a failure leaves the table as it was.
-    mysql_real_query(db, statement.data(), statement.size());
+// True when the server took the statement. A failure leaves the table as it was, and no line
+// is written about it.
+bool Run(MYSQL* db, const std::string& statement) {
+    return mysql_real_query(db, statement.data(), statement.size()) == 0;
 }
 
 std::string Escaped(MYSQL* db, std::string_view text) {
@@ -70,10 +75,15 @@ std::string Escaped(MYSQL* db, std::string_view text) {
 // Every count action of every streaming server on one database takes this lock first, so the
 // select of a count and the write that follows it are never split by another process's action.
 // One lock per database rather than per path: the server compares paths by their collation, so
-// two different spellings can name the same rows. The wait stays below the connection's own, so
-// a refusal arrives as an answer.
+// two different spellings can name the same rows. The wait stays below the action's time, so
+// a refusal arrives as an answer. A streaming server suspended inside a count, or cut off from
+// the database, has its session ended by the server a little after the action's time, and the
+// lock with it.
 constexpr sql::ServerLock kCountLock{.name = "CONCAT('orvane.active_connection.', MD5(DATABASE()))",
-                                     .waitSeconds = sql::kPluginWaitSeconds - 1};
+                                     .waitSeconds = sql::kPluginWaitSeconds - 1,
+                                     .sessionSeconds = sql::kPluginWaitSeconds + 2};
+// The session's idle limit and the count lock go to the server in one round trip.
+constexpr unsigned long kCountFlags = CLIENT_MULTI_STATEMENTS;
 
 // The session for a count action: quotes keep their meaning and the count lock is held until
 // the connection closes. When the lock is refused nothing is counted.
@@ -139,7 +149,7 @@ std::string CutPath(std::string_view text) {
 }
 
 void ClearConnectionTables() {
-    RunAction(kReadingLines, [](MYSQL* db) {
+    RunAction(kReadingLines, 0, [](MYSQL* db) {
         Run(db, "DELETE FROM live_connection where cid>0");
         Run(db, "DELETE FROM active_connection where ccount>0");
     });
@@ -147,20 +157,21 @@ void ClearConnectionTables() {
 
 void InsertLiveConnection(std::string_view path, std::uint32_t id) {
     const std::string cut = CutPath(path);
-    RunAction(kReadingLines, [&](MYSQL* db) {
+    RunAction(kReadingLines, 0, [&](MYSQL* db) {
         Run(db, "INSERT INTO live_connection (cid, cpath) VALUES (" + SignedId(id) + ", '" +
                     Escaped(db, cut) + "')");
     });
 }
 
 void DeleteLiveConnection(std::uint32_t id) {
-    RunAction(kReadingLines,
+    RunAction(kReadingLines, 0,
               [&](MYSQL* db) { Run(db, "DELETE FROM live_connection where cid=" + SignedId(id)); });
 }
 
-void IncrementUrlCount(std::string_view url) {
+bool IncrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
-    RunAction(kIncrementReadingLines, [&](MYSQL* db) {
+    bool counted = false;
+    RunAction(kIncrementReadingLines, kCountFlags, [&](MYSQL* db) {
         if (!StartCounting(db)) {
             return;
         }
@@ -169,18 +180,19 @@ void IncrementUrlCount(std::string_view url) {
             return;
         }
         if (lookup.found) {
-            Run(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count + 1) +
-                        " WHERE cpath=\"" + Escaped(db, path) + "\"");
+            counted = Run(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count + 1) +
+                                  " WHERE cpath=\"" + Escaped(db, path) + "\"");
         } else {
-            Run(db, "INSERT INTO active_connection (cpath, ccount) VALUES ('" + Escaped(db, path) +
-                        "', 1)");
+            counted = Run(db, "INSERT INTO active_connection (cpath, ccount) VALUES ('" +
+                                  Escaped(db, path) + "', 1)");
         }
     });
+    return counted;
 }
 
 void DecrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
-    RunAction(kReadingLines, [&](MYSQL* db) {
+    RunAction(kReadingLines, kCountFlags, [&](MYSQL* db) {
         if (!StartCounting(db)) {
             return;
         }

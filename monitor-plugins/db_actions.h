@@ -20,8 +20,10 @@ void DeleteLiveConnection(std::uint32_t id);
 
 // countwatch: one player more or one fewer on the path of a URL. The select and the write that
 // follows it are separate statements, kept together by a lock on the database server, so counts
-// stay exact across any number of streaming servers sharing the database.
-void IncrementUrlCount(std::string_view url);
+// stay exact across any number of streaming servers, and threads of one, sharing the database.
+// IncrementUrlCount answers whether the server took the player's count; a player it did not
+// count must not be counted down.
+bool IncrementUrlCount(std::string_view url);
 void DecrementUrlCount(std::string_view url);
 
 }  // namespace monitor

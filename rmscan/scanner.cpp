@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -312,6 +313,8 @@ int update_one_field(const std::string& media_path, const std::string& user,
 }
 
 int Main(int argc, const char* const* argv) {
+    // The whole run, every connection step and statement together, has this long.
+    const sql::Deadline run{std::chrono::seconds(sql::kProgramWaitSeconds)};
     switch (argc - 1) {
         case 5:
             return update_all_fields(argv[1], argv[2], argv[3], argv[4], argv[5]);

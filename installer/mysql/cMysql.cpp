@@ -8,6 +8,7 @@
 
 #include "common/message_box.h"
 #include "common/sql_connection.h"
+#include "common/sql_session.h"
 
 namespace {
 
@@ -92,8 +93,9 @@ bool cMysql::real_connect(const std::string& host, const std::string& user,
          .socket = OrNull(unixSocket_),
          .flags = static_cast<unsigned long>(static_cast<std::uint32_t>(clientFlags_))},
         sql::kProgramWaitSeconds);
-    if (recordRef_ != nullptr)
+    if (recordRef_ != nullptr && Guard())
         return true;
+    recordRef_ = nullptr;
     // The server's own text may echo the account; the user sees only this fixed message.
     ShowMessage(kConnectFailed);
     return false;
@@ -104,8 +106,16 @@ void cMysql::connect(const std::string& host, const std::string& user, const std
     recordRef_ = sql::Connect(
         record_, {.host = OrNull(host_), .user = user_.c_str(), .password = password_.c_str()},
         sql::kProgramWaitSeconds);
-    if (recordRef_ == nullptr)
+    if (recordRef_ == nullptr || !Guard()) {
+        recordRef_ = nullptr;
         Raise("cMysql::connect");
+    }
+}
+
+bool cMysql::Guard() {
+    // The installer's texts go into statements escaped between quotes, like every program's, and
+    // an empty one must be stored empty: the session gets the same mode guard as the others.
+    return sql::KeepQuotesMeaning(record_);
 }
 
 std::unique_ptr<Recordset> cMysql::query(const std::string& SQL) {

@@ -108,6 +108,8 @@ public:
 
 private:
     [[noreturn]] void Raise(const char* source);
+    // The session-mode guard on a fresh connection; false when the modes cannot be read or set.
+    bool Guard();
     void StoreIfGiven(const std::string& host, const std::string& user, const std::string& Passwd);
     // Makes `result` the current result and returns its rows; nullptr gives none.
     std::unique_ptr<Recordset> TakeResult(st_mysql_res* result);

@@ -1,21 +1,11 @@
 #include "counter_monitor.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string_view>
 
 #include "db_actions.h"
 
 namespace monitor {
-
-namespace {
-
-// A count change reads the count and writes it back in two statements. Two connections of one
-// path changing it at the same moment would both read the same value and one change would be
-// lost, so every object of this library changes counts one at a time.
-std::mutex countLock;
-
-}  // namespace
 
 void* CounterMonitor::Interface(const rma::Guid& iid) {
     if (rma::SameGuid(iid, rma::kIidIUnknown) || rma::SameGuid(iid, rma::kIidIRMAPlugin)) {
@@ -96,10 +86,9 @@ rma::Result CounterMonitor::OnURL(rma::IRMARequest* request) {
     ActiveURL = url;
     std::printf("Adding %s into the active_connection table \n", url);
     std::printf("ActiveURL is  %s \n", ActiveURL->c_str());
-    {
-        std::lock_guard<std::mutex> serialised(countLock);
-        IncrementUrlCount(url);
-    }
+    // Counts of players arriving together are kept apart by the database server's lock, each
+    // on its own connection, so none waits for another's action here.
+    counted_ = IncrementUrlCount(url);
     if (std::string_view(url).find("protected") != std::string_view::npos) {
         std::printf("Url: %s\n", url);
         return rma::kOk;
@@ -137,12 +126,16 @@ rma::Result CounterMonitor::OnDone() {
     if (!ActiveURL) {
         return rma::kOk;
     }
+    // A player whose arrival was not counted (the lock was not had, or the database failed) has
+    // nothing to take back: counting it down would take another player's count.
+    if (!counted_) {
+        ActiveURL.reset();
+        return rma::kOk;
+    }
     std::printf("ActiveURL is  %s \n", ActiveURL->c_str());
     std::printf("Deleting %s from active_connection table\n", ActiveURL->c_str());
-    {
-        std::lock_guard<std::mutex> serialised(countLock);
-        DecrementUrlCount(*ActiveURL);
-    }
+    DecrementUrlCount(*ActiveURL);
+    counted_ = false;
     ActiveURL.reset();
     return rma::kOk;
 }

@@ -44,6 +44,8 @@ private:
     void* Interface(const rma::Guid& iid);
 
     std::optional<std::string> ActiveURL;
+    // Whether the arrival of ActiveURL was counted.
+    bool counted_ = false;
     rma::Held<rma::IUnknown> context_;
     rma::Held<rma::IUnknown> service000_;
     rma::Held<rma::IRMARegistry> registry_;

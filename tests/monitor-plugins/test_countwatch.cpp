@@ -186,7 +186,9 @@ TEST(Countwatch, InitPluginFailuresLeaveTheConnectionWorking) {
     }
 }
 
-TEST(Countwatch, ServerStoppedEveryActionWritesItsLinesAndChangesNothing) {
+// The arrival writes its lines and counts nothing; the player was not counted, so its departure
+// has nothing to take back and runs no action.
+TEST(Countwatch, ServerStoppedTheArrivalWritesItsLinesAndNothingIsCountedDown) {
     PluginDb db;
     db.Exec("INSERT INTO active_connection (cpath, ccount) VALUES ('/a.rm',3)");
     const HostRun run =
@@ -196,12 +198,8 @@ TEST(Countwatch, ServerStoppedEveryActionWritesItsLinesAndChangesNothing) {
     EXPECT_EQ(run.out,
               "Adding a.rm into the active_connection table \nActiveURL is  a.rm \n"
               "Reading config file..\nReading config file.. localhost " +
-                  db.name() +
-                  " root \nClosing connection from mysql database...\n"
-                  "ActiveURL is  a.rm \nDeleting a.rm from active_connection table\n"
-                  "Reading Config File..\nReading Config File.. localhost " +
                   db.name() + " root \nClosing connection from mysql database...\n");
-    EXPECT_EQ(Occurrences(run.err, "Failed to connect to database: Error: \n"), 2u);
+    EXPECT_EQ(Occurrences(run.err, "Failed to connect to database: Error: \n"), 1u);
     EXPECT_THAT(run.err, HasSubstr("conn 1 countwatch: OnURLDone 0x00000000\n"));
     EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|3"));
 }

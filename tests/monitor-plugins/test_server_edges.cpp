@@ -104,10 +104,11 @@ TEST(EightBitUrls, ArePathsOfTheSameCharacter) {
 }
 
 // A database server that accepts and never answers: each action gives up within its wait with
-// the line of a failed connection, so no player waits on another for longer than that.
+// the line of a failed connection, so no player waits on another for longer than that. Neither
+// player was counted, so the departure runs no action.
 TEST(StalledServer, EveryCountActionGivesUpWithinItsWait) {
     constexpr double kWait = 5.0;
-    constexpr int kActions = 3;
+    constexpr int kActions = 2;
     PluginDb db;
     testing_support::SilentServer silent(std::chrono::seconds(60));
     const auto start = Clock::now();

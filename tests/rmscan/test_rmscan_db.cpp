@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/delaying_proxy.h"
 #include "fixtures/silent_server.h"
 
 #include "platform/machine.h"
@@ -285,6 +286,28 @@ TEST_F(RmscanDb, StalledServerEndsTheRunWithinItsWait) {
     EXPECT_EQ(shown, (std::vector<std::string>{RMSCAN_PROGRAM, media, "root", "xxxxxx", db_name_,
                                                "media"}));
     EXPECT_EQ(Snapshot(), before);
+}
+
+// Every answer of the server 5 s late: the run's steps together end within its time, however many
+// there are, with -1.
+TEST_F(RmscanDb, LateAnswersEndTheWholeRunWithinItsTime) {
+    constexpr double kRun = 30.0;
+    const std::string media = Media("clip.rm", FullFile());
+    AddRow(std::string(kVirtual) + "/clip.rm");
+    testing_support::ProxyOptions late;
+    late.replyDelay = 5s;
+    const std::string realServer = getenv("MYSQL_UNIX_PORT");
+    testing_support::DelayingProxy proxy(realServer, late, 90s);
+    setenv("MYSQL_UNIX_PORT", proxy.socketPath().c_str(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunAll(media);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setenv("MYSQL_UNIX_PORT", realServer.c_str(), 1);
+
+    EXPECT_EQ(status, kFailed);
+    EXPECT_LT(seconds, kRun + 5);
 }
 
 // --- the address rule, end to end ------------------------------------------------------------

@@ -1,0 +1,279 @@
+// countwatch's time and its lock, bounded as a whole: a streaming server suspended inside a count,
+// a link that stalls after the lock's answer, answers that come late or a byte at a time, players
+// arriving together, and a player that was never counted leaving.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "fixtures/delaying_proxy.h"
+#include "host.h"
+#include "plugin_db.h"
+#include "support/current_folder.h"
+
+namespace {
+
+using plugintest::HostRun;
+using plugintest::kCountwatch;
+using plugintest::PluginDb;
+using plugintest::Quoted;
+using plugintest::RunStreamHost;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::DelayingProxy;
+using testing_support::ProxyOptions;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A plug-in action's time in all, and what a loaded machine may add to it (a process to start,
+// a library to load).
+constexpr double kActionLimit = 5.0;
+constexpr double kSlack = 3.0;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string CountLock(const PluginDb& db) {
+    return "CONCAT('orvane.active_connection.', MD5('" + db.name() + "'))";
+}
+
+bool LockHeld(PluginDb& db) {
+    const auto rows = db.Query("SELECT IS_USED_LOCK(" + CountLock(db) + ")");
+    return rows.size() == 1 && rows[0][0].has_value();
+}
+
+// Waits for `done` until `most` seconds after `start`; whether it came.
+template <class Done>
+bool WaitFor(Done done, Clock::time_point start, double most) {
+    while (SecondsSince(start) < most) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return false;
+}
+
+ProxyOptions Late(milliseconds replyDelay) {
+    ProxyOptions options;
+    options.replyDelay = replyDelay;
+    return options;
+}
+
+ProxyOptions ByteByByte(milliseconds byteGap) {
+    ProxyOptions options;
+    options.byteGap = byteGap;
+    return options;
+}
+
+// The answer to the statement that takes the count lock held back, or the link stalled after it.
+ProxyOptions AtTheLock(milliseconds delay, bool stall) {
+    ProxyOptions options;
+    options.marker = "GET_LOCK";
+    options.markedDelay = delay;
+    options.stallAfterMarked = stall;
+    return options;
+}
+
+std::string TestServerSocket() {
+    const char* socket = std::getenv("MYSQL_UNIX_PORT");
+    return socket != nullptr ? socket : "";
+}
+
+// Another streaming server on the healthy link: two players on one path, counted exactly.
+void AnotherServerCountsExactly(PluginDb& db) {
+    db.Exec("DELETE FROM active_connection");
+    const HostRun run =
+        RunStreamHost(db, kCountwatch, "connect 1\nurl 1 other.rm\nconnect 2\nurl 2 other.rm\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(db.ActiveRows(), ElementsAre("/other.rm|2"));
+}
+
+// A streaming server stopped (SIGSTOP) while its count holds the lock: the database server ends
+// the suspended session, and the lock with it, within seconds, and other servers count again.
+TEST(CountLock, IsFreedWhenTheStreamingServerIsSuspendedInsideACount) {
+    PluginDb db;
+    // The lock's answer is held back a moment, so the count is caught holding the lock.
+    DelayingProxy proxy(TestServerSocket(),
+                        {.marker = "GET_LOCK", .markedDelay = milliseconds(1500)}, seconds(60));
+    testing_support::WriteFile(db.dir() / "script.txt", "connect 1\nurl 1 a.rm\n");
+    // Everything the child needs is made before the fork: the proxy's threads may hold locks.
+    const std::string socketSetting = "MYSQL_UNIX_PORT=" + proxy.socketPath();
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string_view(*variable).substr(0, 16) != "MYSQL_UNIX_PORT=")
+            environment.push_back(*variable);
+    }
+    environment.push_back(const_cast<char*>(socketSetting.c_str()));
+    environment.push_back(nullptr);
+    const std::string workdir = db.dir().path().string();
+    const std::string script = db.dir() / "script.txt";
+    const char* const arguments[] = {STREAM_HOST,       "--workdir",    workdir.c_str(), "--plugin",
+                                     COUNTWATCH_PLUGIN, script.c_str(), nullptr};
+    const int null = open("/dev/null", O_WRONLY);
+    const pid_t server = fork();
+    if (server == 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(STREAM_HOST, const_cast<char* const*>(arguments), environment.data());
+        _exit(127);
+    }
+    close(null);
+    ASSERT_GT(server, 0);
+    const bool caught = WaitFor([&] { return LockHeld(db); }, Clock::now(), 10.0);
+    kill(server, SIGSTOP);
+    const auto stopped = Clock::now();
+    EXPECT_TRUE(caught) << "the count never held the lock";
+
+    EXPECT_TRUE(WaitFor([&] { return !LockHeld(db); }, stopped, 15.0))
+        << "the lock is still held 15 s after the server stopped";
+    AnotherServerCountsExactly(db);
+
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+}
+
+// The link stalls right after the lock's answer: the action gives up within its time, its close
+// never reaches the database server, and the server still ends the session and frees the lock.
+TEST(CountLock, IsFreedWhenTheLinkStallsAfterTheLockAnswer) {
+    PluginDb db;
+    DelayingProxy proxy(TestServerSocket(), AtTheLock(milliseconds(0), true), seconds(60));
+    const auto start = Clock::now();
+    const HostRun run = RunStreamHost(db, kCountwatch, "connect 1\nurl 1 a.rm\n",
+                                      "MYSQL_UNIX_PORT=" + Quoted(proxy.socketPath()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(SecondsSince(start), kActionLimit + kSlack);
+    EXPECT_EQ(proxy.markedReplies(), 1);
+
+    EXPECT_TRUE(WaitFor([&] { return !LockHeld(db); }, start, 15.0))
+        << "the lock is still held 15 s after the link stalled";
+    AnotherServerCountsExactly(db);
+}
+
+// Every answer late, or sent a byte at a time: each action ends within its time in all, however
+// many steps it has, and counts nothing it could not finish; a link only a little late still
+// counts, and counts down.
+TEST(ActionTime, IsBoundedAsAWholeOnASlowLink) {
+    struct Case {
+        const char* what;
+        ProxyOptions options;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"every answer 2 s late", Late(milliseconds(2000)), false},
+        {"one byte every 1.5 s", ByteByByte(milliseconds(1500)), false},
+        {"every answer 0.3 s late", Late(milliseconds(300)), true},
+    };
+    for (const Case& c : cases) {
+        PluginDb db;
+        DelayingProxy proxy(TestServerSocket(), c.options, seconds(40));
+        const std::string throughProxy = "MYSQL_UNIX_PORT=" + Quoted(proxy.socketPath());
+        for (const char* script : {"connect 1\nurl 1 a.rm\n", "connect 1\nurl 1 b.rm\ndone 1\n"}) {
+            const auto start = Clock::now();
+            const HostRun run = RunStreamHost(db, kCountwatch, script, throughProxy);
+            const double actions = plugintest::Occurrences(run.out, "Closing connection");
+            EXPECT_EQ(run.status, 0) << c.what << run.err;
+            EXPECT_LT(SecondsSince(start), actions * kActionLimit + kSlack) << c.what << script;
+        }
+        if (c.counts)
+            EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|1")) << c.what;
+        else
+            EXPECT_THAT(db.ActiveRows(), IsEmpty()) << c.what;
+        EXPECT_FALSE(LockHeld(db)) << c.what;
+    }
+}
+
+// A countwatch server in this process, for players on several threads at once.
+class ThreadedServer {
+public:
+    explicit ThreadedServer(const PluginDb& db) : log_(std::fopen("/dev/null", "w")) {
+        std::filesystem::current_path(db.dir().path());
+        streamhost::HostOptions options;
+        options.plugins = {COUNTWATCH_PLUGIN};
+        host_.emplace(options, log_);
+        std::string error;
+        EXPECT_TRUE(host_->LoadPlugins(error)) << error;
+    }
+    ~ThreadedServer() {
+        host_.reset();
+        std::fclose(log_);
+    }
+    void Run(const std::string& command) {
+        std::string error;
+        EXPECT_TRUE(host_->Execute(command, error)) << command << ": " << error;
+    }
+    // Players `first`.. on `path` arrive at once, each on its own thread; how long each took.
+    std::vector<double> ArriveTogether(int first, int players, const std::string& path) {
+        std::vector<double> took(static_cast<std::size_t>(players));
+        std::vector<std::thread> threads;
+        const auto start = Clock::now();
+        for (int i = 0; i < players; ++i) {
+            threads.emplace_back([&, i] {
+                const std::string id = std::to_string(first + i);
+                Run("connect " + id);
+                Run("url " + id + " " + path);
+                took[static_cast<std::size_t>(i)] = SecondsSince(start);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        std::fflush(stdout);
+        return took;
+    }
+
+private:
+    testing_support::CurrentFolderGuard currentFolder_;
+    std::FILE* log_;
+    std::optional<streamhost::Host> host_;
+};
+
+// Ten players arrive together while another session holds the count lock: none waits for another
+// player's action, so each is back within one action's time; once the lock is free, ten more
+// arriving together are all counted.
+TEST(PlayersTogether, EachIsBackWithinOneActionsTime) {
+    constexpr int kPlayers = 10;
+    PluginDb db;
+    db.Query("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
+    ThreadedServer server(db);
+    for (double seconds : server.ArriveTogether(1, kPlayers, "live/busy.rm"))
+        EXPECT_LT(seconds, kActionLimit + kSlack);
+    EXPECT_THAT(db.ActiveRows(), IsEmpty());
+
+    db.Query("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
+    for (double seconds : server.ArriveTogether(101, kPlayers, "live/free.rm"))
+        EXPECT_LT(seconds, kActionLimit + kSlack);
+    EXPECT_THAT(db.ActiveRows(), ElementsAre("/live/free.rm|10"));
+}
+
+// A player whose arrival was refused the lock was never counted: when it leaves it takes nothing
+// from the player that was.
+TEST(PlayersTogether, AnUncountedPlayerLeavingChangesNothing) {
+    PluginDb db;
+    ThreadedServer server(db);
+    db.Query("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
+    server.Run("connect 2");
+    server.Run("url 2 live/feed.rm");
+    db.Query("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
+    server.Run("connect 1");
+    server.Run("url 1 live/feed.rm");
+    EXPECT_THAT(db.ActiveRows(), ElementsAre("/live/feed.rm|1"));
+    server.Run("done 2");
+    EXPECT_THAT(db.ActiveRows(), ElementsAre("/live/feed.rm|1"));
+    server.Run("done 1");
+    EXPECT_THAT(db.ActiveRows(), IsEmpty());
+}
+
+}  // namespace
