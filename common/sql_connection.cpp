@@ -88,8 +88,13 @@ MYSQL* Connect(MYSQL* record, const Account& account, unsigned int waitSeconds) 
         return nullptr;
     }
     // The code page declared at connect is dropped by a server that skips the character-set
-    // handshake; setting it on the open connection reaches every server. This costs a round trip.
-    if (mysql_set_character_set(record, kCodePage) != 0)
+    // handshake; setting it on the open connection reaches every server. This costs a round trip,
+    // which also carries the session's idle limit. The client side already has the code page
+    // from the connect option, so the escaping matches.
+    std::string session = std::string("SET NAMES ") + kCodePage;
+    if (account.idleSeconds != 0)
+        session += ", SESSION wait_timeout = " + std::to_string(account.idleSeconds);
+    if (mysql_real_query(record, session.data(), session.size()) != 0)
         return nullptr;
     return record;
 }

@@ -52,9 +52,14 @@ struct Account {
     unsigned int port = 0;
     const char* socket = nullptr;
     unsigned long flags = 0;
+    // The server's idle limit for this session in seconds, 0 for the server's own (hours). A
+    // session that holds a server lock takes a short one: a client suspended or cut off without
+    // closing would otherwise keep the session, and the lock, that long.
+    unsigned int idleSeconds = 0;
 };
 
-// Connects `record` (from mysql_init) and sets the code page on the connection. Each wait of the
+// Connects `record` (from mysql_init) and sets the code page (and the idle limit, if any) on the
+// connection. Each wait of the
 // connection, now and later, lasts at most `waitSeconds` and ends with the thread's current
 // Deadline, if one is in scope. The result is mysql_real_connect's: the record, or null on
 // failure, with the library's error on the record.

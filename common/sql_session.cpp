@@ -20,38 +20,17 @@ unsigned int LockWait(const ServerLock& lock) {
     return static_cast<unsigned int>(std::clamp<long long>(left, 0, lock.waitSeconds));
 }
 
-// The first statement's rows: with a lock it comes after the session's idle limit, whose
-// answer carries none.
-MYSQL_RES* FirstRows(MYSQL* db, bool afterIdleLimit) {
-    if (afterIdleLimit && mysql_next_result(db) != 0)
-        return nullptr;
-    return mysql_store_result(db);
-}
-
-// Reads what is still to come of a multi-statement, so the connection can take the next one.
-void DrainResults(MYSQL* db) {
-    while (mysql_next_result(db) == 0) {
-        if (MYSQL_RES* more = mysql_store_result(db))
-            mysql_free_result(more);
-    }
-}
-
 }  // namespace
 
 bool KeepQuotesMeaning(MYSQL* db, const ServerLock* lock) {
-    std::string query;
-    if (lock != nullptr)
-        query = "SET SESSION wait_timeout = " + std::to_string(lock->sessionSeconds) + "; ";
-    query += "SELECT @@SESSION.sql_mode";
+    std::string query = "SELECT @@SESSION.sql_mode";
     if (lock != nullptr) {
         query +=
             ", GET_LOCK(" + std::string(lock->name) + ", " + std::to_string(LockWait(*lock)) + ")";
     }
     if (mysql_real_query(db, query.data(), query.size()) != 0)
         return false;
-    MYSQL_RES* result = FirstRows(db, lock != nullptr);
-    if (lock != nullptr)
-        DrainResults(db);
+    MYSQL_RES* result = mysql_store_result(db);
     if (result == nullptr)
         return false;
     MYSQL_ROW row = mysql_fetch_row(result);

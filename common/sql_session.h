@@ -9,14 +9,11 @@ namespace sql {
 // A named lock of the server, held by the session until its connection closes. `name` is an SQL
 // expression of the program's own, never a text from outside. The wait for it is at most
 // `waitSeconds` and ends a second before the thread's sql::Deadline, so a refusal still arrives as
-// an answer. A client that stops without closing its connection (suspended, or cut off by a link
-// that stalls) would leave the session, and the lock, to the server's idle limit of hours: the
-// session's idle limit becomes `sessionSeconds`, in the same round trip, so the server ends an
-// abandoned session within that. The connection must be opened with CLIENT_MULTI_STATEMENTS.
+// an answer. The session should have a short idle limit (sql::Account::idleSeconds), so that a
+// client that stops without closing its connection does not keep the lock for hours.
 struct ServerLock {
     std::string_view name;
     unsigned int waitSeconds = 0;
-    unsigned int sessionSeconds = 0;
 };
 
 // Two server modes would undo the escaping of a double-quoted text: ANSI_QUOTES reads it as a

@@ -25,10 +25,13 @@ struct ReadingLines {
 constexpr ReadingLines kReadingLines{"Reading Config File..\n", "Reading Config File.. "};
 constexpr ReadingLines kIncrementReadingLines{"Reading config file..\n", "Reading config file.. "};
 
+// A streaming server suspended inside an action, or cut off from the database, has its session
+// ended by the server this long after its last word, and the count lock with it.
+constexpr unsigned int kSessionIdleSeconds = sql::kPluginWaitSeconds + 2;
+
 // The frame every action shares: settings, connection, the action's statements, closing.
-// `flags` are the connection's client flags.
 template <class Statements>
-void RunAction(const ReadingLines& lines, unsigned long flags, Statements&& statements) {
+void RunAction(const ReadingLines& lines, Statements&& statements) {
     // The action runs on a server thread and must give that thread back soon, however the
     // database server behaves: every step together, closing included, has this long.
     const sql::Deadline deadline{std::chrono::seconds(sql::kPluginWaitSeconds)};
@@ -50,7 +53,7 @@ void RunAction(const ReadingLines& lines, unsigned long flags, Statements&& stat
                           .user = settings->user.c_str(),
                           .password = settings->password.c_str(),
                           .database = settings->database.c_str(),
-                          .flags = flags},
+                          .idleSeconds = kSessionIdleSeconds},
                          sql::kPluginWaitSeconds) == nullptr) {
             std::fputs("Failed to connect to database: Error: \n", stderr);
         } else {
@@ -80,10 +83,7 @@ std::string Escaped(MYSQL* db, std::string_view text) {
 // the database, has its session ended by the server a little after the action's time, and the
 // lock with it.
 constexpr sql::ServerLock kCountLock{.name = "CONCAT('orvane.active_connection.', MD5(DATABASE()))",
-                                     .waitSeconds = sql::kPluginWaitSeconds - 1,
-                                     .sessionSeconds = sql::kPluginWaitSeconds + 2};
-// The session's idle limit and the count lock go to the server in one round trip.
-constexpr unsigned long kCountFlags = CLIENT_MULTI_STATEMENTS;
+                                     .waitSeconds = sql::kPluginWaitSeconds - 1};
 
 // The session for a count action: quotes keep their meaning and the count lock is held until
 // the connection closes. When the lock is refused nothing is counted.
@@ -149,7 +149,7 @@ std::string CutPath(std::string_view text) {
 }
 
 void ClearConnectionTables() {
-    RunAction(kReadingLines, 0, [](MYSQL* db) {
+    RunAction(kReadingLines, [](MYSQL* db) {
         Run(db, "DELETE FROM live_connection where cid>0");
         Run(db, "DELETE FROM active_connection where ccount>0");
     });
@@ -157,21 +157,21 @@ void ClearConnectionTables() {
 
 void InsertLiveConnection(std::string_view path, std::uint32_t id) {
     const std::string cut = CutPath(path);
-    RunAction(kReadingLines, 0, [&](MYSQL* db) {
+    RunAction(kReadingLines, [&](MYSQL* db) {
         Run(db, "INSERT INTO live_connection (cid, cpath) VALUES (" + SignedId(id) + ", '" +
                     Escaped(db, cut) + "')");
     });
 }
 
 void DeleteLiveConnection(std::uint32_t id) {
-    RunAction(kReadingLines, 0,
+    RunAction(kReadingLines,
               [&](MYSQL* db) { Run(db, "DELETE FROM live_connection where cid=" + SignedId(id)); });
 }
 
 bool IncrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
     bool counted = false;
-    RunAction(kIncrementReadingLines, kCountFlags, [&](MYSQL* db) {
+    RunAction(kIncrementReadingLines, [&](MYSQL* db) {
         if (!StartCounting(db)) {
             return;
         }
@@ -192,7 +192,7 @@ bool IncrementUrlCount(std::string_view url) {
 
 void DecrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
-    RunAction(kReadingLines, kCountFlags, [&](MYSQL* db) {
+    RunAction(kReadingLines, [&](MYSQL* db) {
         if (!StartCounting(db)) {
             return;
         }

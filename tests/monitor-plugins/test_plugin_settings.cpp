@@ -154,9 +154,10 @@ TEST(PluginSettings, APluginFedAFileWithoutAUserNeverWritesThePassword) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string out = ReadFile(dir / "out.txt");
     const std::string err = ReadFile(dir / "err.txt");
-    // Three actions: livewatch's start, the count up and the count down.
-    EXPECT_EQ(Occurrences(err, "Cannot read settings file qmconfig.cfg\n"), 3u) << err;
-    EXPECT_EQ(Occurrences(out, "Reading Config File..\n"), 2u) << out;
+    // Two actions: livewatch's start and the count up; the player was not counted, so its
+    // leaving runs none.
+    EXPECT_EQ(Occurrences(err, "Cannot read settings file qmconfig.cfg\n"), 2u) << err;
+    EXPECT_EQ(Occurrences(out, "Reading Config File..\n"), 1u) << out;
     EXPECT_EQ(Occurrences(out, "Reading config file..\n"), 1u) << out;
     EXPECT_EQ(out.find("pw"), std::string::npos) << out;
     EXPECT_EQ(err.find("pw"), std::string::npos) << err;
