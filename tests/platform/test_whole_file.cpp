@@ -180,8 +180,8 @@ TEST(FullDisk, WritesAndCopiesReportTheDiskFull) {
         {"copy to a new file", [] { return platform::CopyFile("C:\\big.txt", "C:\\new.txt"); }},
     };
     for (const auto& [what, write] : writes) {
-        EXPECT_TRUE(
-            FailsOnAFullDisk([&write] { return write().number != platform::kDiskFull; }, 1024))
+        const std::function<platform::Error()>& run = write;
+        EXPECT_TRUE(FailsOnAFullDisk([&run] { return run().number != platform::kDiskFull; }, 1024))
             << what << ": error 61, Disk full";
     }
     EXPECT_EQ(ReadFile(file), "old");
