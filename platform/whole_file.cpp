@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -136,9 +137,38 @@ std::optional<Attributes> ReadAttributes(const fs::path& file) {
     return attributes;
 }
 
-// Gives the new file `fd` the old file's extended attributes; false when one cannot be given.
-// One the new file already has with that value (a security label the folder gave it) is left.
+// The names of the extended attributes of the open file `fd`, or nothing when they cannot be read.
+std::optional<std::vector<std::string>> AttributeNames(int fd) {
+    ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP ? std::optional<std::vector<std::string>>(std::in_place)
+                                : std::nullopt;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::flistxattr(fd, names.data(), names.size());
+    if (size < 0)
+        return std::nullopt;
+    std::vector<std::string> list;
+    for (std::size_t pos = 0; pos < static_cast<std::size_t>(size);) {
+        list.emplace_back(names.c_str() + pos);
+        pos += list.back().size() + 1;
+    }
+    return list;
+}
+
+// Gives the new file `fd` the old file's extended attributes and only those (an ACL that the
+// folder's default ACL gave it goes); false when that cannot be done. One the new file already
+// has with that value (a security label the folder gave it) is left.
 bool CarryAttributes(int fd, const Attributes& attributes) {
+    const std::optional<std::vector<std::string>> own = AttributeNames(fd);
+    if (!own)
+        return false;
+    for (const std::string& name : *own) {
+        const bool kept =
+            std::any_of(attributes.begin(), attributes.end(),
+                        [&name](const auto& attribute) { return attribute.first == name; });
+        if (!kept && ::fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    }
     for (const auto& [name, value] : attributes) {
         std::string now(value.size() + 1, '\0');
         const ssize_t length = ::fgetxattr(fd, name.c_str(), now.data(), now.size());
@@ -292,10 +322,12 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
         return LastError();
     if (existed && S_ISDIR(old.st_mode))
         return std::make_error_code(std::errc::is_a_directory);
-    const mode_t base = modeFrom != nullptr ? modeFrom->st_mode & 07777
-                        : existed           ? old.st_mode & 07777
-                                            : 0666 & ~CurrentUmask();
-    const mode_t mode = Restricted(base, access);
+    const auto modeOf = [modeFrom, access](const struct stat* before) {
+        return Restricted(modeFrom != nullptr ? modeFrom->st_mode & 07777
+                          : before != nullptr ? before->st_mode & 07777
+                                              : 0666 & ~CurrentUmask(),
+                          access);
+    };
     const fs::path folder = target.parent_path();
     const std::string name = target.filename().string();
     const bool nameFits = NewName(name, ::getpid(), ~0u).size() <= NAME_MAX;
@@ -304,8 +336,8 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
 
     if (!existed) {
         if (!nameFits)
-            return CreateInPlace(target, fill, mode, flush);
-        ReplaceBy(target, fill, nullptr, mode, flush, ec);
+            return CreateInPlace(target, fill, modeOf(nullptr), flush);
+        ReplaceBy(target, fill, nullptr, modeOf(nullptr), flush, ec);
         return ec;
     }
 
@@ -313,6 +345,13 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return LastError();
+    // The file that was opened is the one that is judged, should another have taken its name.
+    if (::fstat(fd, &old) != 0) {
+        ec = LastError();
+        ::close(fd);
+        return ec;
+    }
+    const mode_t mode = modeOf(&old);
     Outcome outcome = Outcome::NotExactly;
     if (S_ISREG(old.st_mode) && old.st_nlink == 1 && nameFits && FolderMayBeWritten(folder))
         outcome = ReplaceBy(target, fill, &old, mode, flush, ec);

@@ -436,6 +436,18 @@ TEST(WholeFile, AReplacementCarriesOwnerGroupModeAclAndAttributes) {
     EXPECT_EQ(OwnerOf(file), (Owner{kUser, kGroup, 0640}));
     EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
     EXPECT_EQ(Attribute(file, "user.origin"), "media");
+
+    // A folder whose default ACL lets another user in gives the new file no more than the old
+    // one had.
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directories(shared);
+    WriteFile(shared / "system.conf", "old");
+    fs::permissions(shared / "system.conf", fs::perms(0600));
+    ASSERT_EQ(::setxattr(shared.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    ASSERT_FALSE(platform::WriteWholeFile(shared / "system.conf", "new"));
+    EXPECT_EQ(ReadFile(shared / "system.conf"), "new");
+    EXPECT_EQ(Attribute(shared / "system.conf", "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(OwnerOf(shared / "system.conf").mode, 0600u);
 }
 
 struct InPlaceCase {
