@@ -199,15 +199,21 @@ bool FolderMayBeWritten(const fs::path& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Gives the open file `fd` the mode `mode` where the process may: only the file's owner (or root)
+// may change it, and for anyone else it stays as its owner set it.
+void ChangeModeWhereAllowed(int fd, mode_t mode) {
+    [[maybe_unused]] const int ignored = ::fchmod(fd, mode);
+}
+
 // Writes the old file `fd` over with what `fill` writes. Bits that `mode` takes away go before
-// the content comes in, bits it adds after; an owner's mode that the process may not change stays.
+// the content comes in, bits it adds after.
 std::error_code WriteInPlace(int fd, const Fill& fill, mode_t mode, bool flush) {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return LastError();
     const mode_t current = now.st_mode & 07777;
-    if ((current & mode) != current) [[maybe_unused]]
-        const int ignored = ::fchmod(fd, current & mode);
+    if ((current & mode) != current)
+        ChangeModeWhereAllowed(fd, current & mode);
     // Written over from the start and cut after, so that a file that does not grow needs no new
     // room on the disk.
     if (::lseek(fd, 0, SEEK_SET) != 0)
@@ -219,8 +225,8 @@ std::error_code WriteInPlace(int fd, const Fill& fill, mode_t mode, bool flush) 
         return LastError();
     if (flush && ::fsync(fd) != 0)
         return LastError();
-    if (mode != (current & mode)) [[maybe_unused]]
-        const int ignored = ::fchmod(fd, mode);
+    if (mode != (current & mode))
+        ChangeModeWhereAllowed(fd, mode);
     return {};
 }
 

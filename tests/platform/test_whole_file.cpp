@@ -466,9 +466,11 @@ TEST_P(InPlace, WritesTheOldFileWhereANewOneCannotTakeItsPlace) {
     testing_support::TempDir dir;
     const fs::path file = dir.path() / std::string(GetParam().nameLength, 'n');
     WriteFile(file, "old content");
+    fs::permissions(file, fs::perms(0666));
     const fs::path alsoSees = GetParam().arrange(dir.path(), file);
-    ASSERT_FALSE(platform::WriteWholeFile(file, "new"));
+    ASSERT_FALSE(platform::WriteWholeFile(file, "new", FileAccess::OwnerAndGroup));
     EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(OwnerOf(file).mode, 0660u) << "other users lose their bits in place too";
     if (!alsoSees.empty()) {
         EXPECT_EQ(ReadFile(alsoSees), "new");
     }
