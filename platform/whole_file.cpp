@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,33 +67,64 @@ bool AllDigits(std::string_view s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Removes the new files beside `name` in `folder` that a writer which no longer runs left there
-// (it was killed, or the machine stopped, while it wrote).
+// The process id in the name of a new file beside a file ".NAME.<pid>.<n>.new", with NAME; or
+// nothing for any other name.
+std::optional<std::pair<pid_t, std::string_view>> NewFileWriter(std::string_view entry) {
+    if (!entry.starts_with(".") || !entry.ends_with(".new"))
+        return std::nullopt;
+    std::string_view rest = entry.substr(1, entry.size() - 5);  // "NAME.<pid>.<n>"
+    const auto lastDot = rest.rfind('.');
+    if (lastDot == std::string_view::npos || !AllDigits(rest.substr(lastDot + 1)))
+        return std::nullopt;
+    rest = rest.substr(0, lastDot);
+    const auto pidDot = rest.rfind('.');
+    if (pidDot == std::string_view::npos || pidDot == 0 || !AllDigits(rest.substr(pidDot + 1)) ||
+        rest.size() - pidDot > 10) {
+        return std::nullopt;
+    }
+    const pid_t pid = static_cast<pid_t>(std::atol(std::string(rest.substr(pidDot + 1)).c_str()));
+    return std::make_pair(pid, rest.substr(0, pidDot));
+}
+
+// Removes the new files beside `name` (beside any file, when `name` is empty) in `folder` that a
+// writer which no longer runs left there: it was killed, or the machine stopped, while it wrote.
 void RemoveLeftovers(const fs::path& folder, const std::string& name) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
         return;
-    const std::string prefix = "." + name + ".";
-    const std::string suffix = ".new";
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName.size() <= prefix.size() + suffix.size() || !entryName.starts_with(prefix) ||
-            !entryName.ends_with(suffix)) {
+        const auto writer = NewFileWriter(entry->d_name);
+        if (!writer || (!name.empty() && writer->second != name))
             continue;
-        }
-        const std::string_view middle = entryName.substr(
-            prefix.size(), entryName.size() - prefix.size() - suffix.size());  // "<pid>.<n>"
-        const auto dot = middle.find('.');
-        if (dot == std::string_view::npos || !AllDigits(middle.substr(0, dot)) ||
-            !AllDigits(middle.substr(dot + 1)) || dot > 9) {
-            continue;
-        }
-        const pid_t pid = static_cast<pid_t>(std::atol(std::string(middle.substr(0, dot)).c_str()));
+        const pid_t pid = writer->first;
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
         ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
+}
+
+// How a write looks for what earlier writers left.
+enum class Sweep {
+    ThisFile,    // the new files beside this file, at every write
+    FolderOnce,  // those beside any file of the folder, at the first write there of the process:
+                 // a copy of many files into one folder looks at it once, not once per file
+    None,        // a folder the caller has just made
+};
+
+void RemoveLeftovers(const fs::path& folder, const std::string& name, Sweep sweep) {
+    if (sweep == Sweep::ThisFile) {
+        RemoveLeftovers(folder, name);
+    } else if (sweep == Sweep::FolderOnce) {
+        static std::mutex mutex;
+        static std::set<std::string> swept;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!swept.insert(folder.string()).second)
+                return;
+        }
+        RemoveLeftovers(folder, std::string());
+    }
 }
 
 std::error_code WriteAll(int fd, std::string_view content) {
@@ -309,7 +342,7 @@ std::error_code CreateInPlace(const fs::path& target, const Fill& fill, mode_t m
 // Makes what `fill` writes the whole of `file` (through a link, of the file it names), with the
 // mode of `modeFrom` (the old file's when it is null) less what `access` takes away.
 std::error_code Write(const fs::path& file, const Fill& fill, const struct stat* modeFrom,
-                      FileAccess access, bool flush, bool sweep) {
+                      FileAccess access, bool flush, Sweep sweep) {
     std::error_code ec;
     fs::path target = file;
     if (fs::is_symlink(fs::symlink_status(file, ec))) {
@@ -337,8 +370,7 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
     const fs::path folder = target.parent_path();
     const std::string name = target.filename().string();
     const bool nameFits = NewName(name, ::getpid(), ~0u).size() <= NAME_MAX;
-    if (sweep)
-        RemoveLeftovers(folder, name);
+    RemoveLeftovers(folder, name, sweep);
 
     if (!existed) {
         if (!nameFits)
@@ -374,7 +406,8 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
 
 std::error_code WriteWholeFile(const fs::path& file, std::string_view content, FileAccess access) {
     return Write(
-        file, [content](int fd) { return WriteAll(fd, content); }, nullptr, access, true, true);
+        file, [content](int fd) { return WriteAll(fd, content); }, nullptr, access, true,
+        Sweep::ThisFile);
 }
 
 std::error_code CopyWholeFile(const fs::path& source, const fs::path& file, bool inNewFolder) {
@@ -404,7 +437,7 @@ std::error_code CopyWholeFile(const fs::path& source, const fs::path& file, bool
                         return failed;
                 }
             },
-            &from, FileAccess::AsBefore, false, !inNewFolder);
+            &from, FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
     }
     ::close(in);
     return ec;

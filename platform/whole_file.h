@@ -32,8 +32,10 @@ std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_vi
                                FileAccess access = FileAccess::AsBefore);
 
 // Makes a copy of the host file `source` the whole of `file`, as WriteWholeFile writes, with the
-// source's mode. A new `file` that cannot be finished is removed; `inNewFolder` says that `file`
-// lies in a folder the caller has just made, where no earlier writer can have left anything.
+// source's mode. A new `file` that cannot be finished is removed. What writers that no longer run
+// left in the folder goes at the process's first copy into it (WriteWholeFile: what they left
+// beside `file`, at every write); `inNewFolder` says that `file` lies in a folder the caller has
+// just made, where no earlier writer can have left anything.
 std::error_code CopyWholeFile(const std::filesystem::path& source,
                               const std::filesystem::path& file, bool inNewFolder = false);
 

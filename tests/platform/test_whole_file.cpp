@@ -537,6 +537,13 @@ TEST(WholeFile, AKilledWritersFileIsPrivateAndTheNextWriteRemovesIt) {
     EXPECT_EQ(ReadFile(file), "new");
     EXPECT_EQ(NewFiles(dir.path()), (std::vector<std::pair<std::string, mode_t>>{
                                         {running, OwnerOf(dir.path() / running).mode}}));
+
+    // A copy into the folder removes what the dead writer left beside any of its files.
+    const std::string another = ".readme.txt." + std::to_string(writer) + ".0.new";
+    WriteFile(dir.path() / another, "part");
+    ASSERT_FALSE(platform::CopyWholeFile(file, dir.path() / "copy.conf"));
+    EXPECT_FALSE(fs::exists(dir.path() / another));
+    EXPECT_TRUE(fs::exists(dir.path() / running));
 }
 
 // Another user who watches the folder while a large settings file is written opens nothing.
