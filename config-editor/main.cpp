@@ -6,8 +6,11 @@
 #include "common/message_box.h"
 #include "common/message_box_qt.h"
 #include "config-editor/frmStep1.h"
+#include "platform/whole_file.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write instead of ending the program mid-way.
+    platform::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     SetUpWindowProgram(app);
     UseQtMessageBoxes();

@@ -110,12 +110,15 @@ bool IsDriveRoot(const fs::path& folder) {
 long CodeOf(const std::error_code& ec, long fallback) {
     if (ec == std::errc::no_space_on_device || ec == std::errc::file_too_large)
         return kDiskFull;
+    // A file that may not be written fails as a read-only one does.
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return kPermissionDenied;
     if (ec == std::errc::no_such_file_or_directory)
         return kPathNotFound;
     return fallback;
 }
 
-// Copies one host file over `target` (whose folder exists), keeping the source's permissions.
+// Copies one host file to `target` (whose folder exists), keeping the source's permissions.
 // A `fresh` target lies in a folder this copy has made, so nothing can be in its way.
 Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite,
                    bool fresh = false) {
@@ -128,12 +131,10 @@ Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite,
             return MakeError(kFileAlreadyExists, kFso);
         if (IsReadOnly(target))
             return MakeError(kPermissionDenied, kFso);
-        // A copy that fails half-way (a full disk) must not leave the old file cut short.
-        ec = CopyWholeFile(from, target);
-    } else {
-        // The copy takes the source's permissions with its contents.
-        fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
     }
+    // A copy that fails half-way (a full disk) leaves neither a cut-short old file nor a part of
+    // a new one.
+    ec = CopyWholeFile(from, target, fresh);
     if (ec)
         return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
     return {};

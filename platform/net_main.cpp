@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 
 extern char** environ;
 
@@ -45,6 +46,8 @@ int RunHost(const std::string& command, const std::string& verb) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write instead of ending the program mid-way.
+    platform::IgnoreFileSizeSignal();
     std::string call = "net";
     for (int i = 1; i < argc; ++i)
         call += std::string(" ") + argv[i];

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -42,14 +40,8 @@ struct Line {
     std::string end;
 };
 
-std::vector<Line> ReadLines(const fs::path& path) {
+std::vector<Line> SplitLines(const std::string& all) {
     std::vector<Line> lines;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return lines;
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::string all = content.str();
     std::size_t pos = 0;
     while (pos < all.size()) {
         const std::size_t nl = all.find('\n', pos);
@@ -69,6 +61,14 @@ std::vector<Line> ReadLines(const fs::path& path) {
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// The file's lines; none when it is missing, and nothing at all when it cannot be read.
+std::optional<std::vector<Line>> ReadLines(const fs::path& path) {
+    const std::optional<std::string> all = ReadWholeFile(path);
+    if (!all)
+        return std::nullopt;
+    return SplitLines(*all);
 }
 
 bool IsComment(std::string_view trimmed) {
@@ -143,7 +143,7 @@ bool IsReadOnly(const fs::path& path) {
 std::size_t GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, char* buffer, std::size_t size,
                                     const std::string& file) {
-    const std::vector<Line> lines = ReadLines(HostPath(file));
+    const std::vector<Line> lines = ReadLines(HostPath(file)).value_or(std::vector<Line>());
     if (const auto range = FindSection(lines, section)) {
         for (std::size_t i = range->header + 1; i < range->end; ++i) {
             const auto kl = ParseKeyLine(lines[i].text);
@@ -169,7 +169,11 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     if (fs::is_directory(path, ec) || IsReadOnly(path))
         return false;
 
-    std::vector<Line> lines = ReadLines(path);
+    // Only a file that is not there counts as empty: one that cannot be read is left as it is.
+    std::optional<std::vector<Line>> read = ReadLines(path);
+    if (!read)
+        return false;
+    std::vector<Line>& lines = *read;
     // New lines take the line end the file already uses; a new file gets the platform's CR LF.
     std::string eol = "\r\n";
     if (!lines.empty() && !lines.front().end.empty())
@@ -214,7 +218,7 @@ std::size_t GetPrivateProfileSection(const std::string& section, char* buffer, s
                                      const std::string& file) {
     if (buffer == nullptr || size < 2)
         return 0;
-    const std::vector<Line> lines = ReadLines(HostPath(file));
+    const std::vector<Line> lines = ReadLines(HostPath(file)).value_or(std::vector<Line>());
     std::size_t used = 0;
     if (const auto range = FindSection(lines, section)) {
         for (std::size_t i = range->header + 1; i < range->end; ++i) {

@@ -178,24 +178,16 @@ Hive_ Parse(const std::string& content) {
     return hive;
 }
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // The parsed hive, parsed again only when the file's text has changed: reading a small file is
 // cheap, parsing it for every call is not, and comparing the text also sees changes made by
 // other programs within the file system's time resolution.
-std::shared_ptr<const Hive_> Shared(const fs::path& file) {
+std::shared_ptr<const Hive_> Parsed(const fs::path& file, std::string content) {
     struct Cached {
         std::string content;
         std::shared_ptr<const Hive_> hive;
     };
     static std::mutex mutex;
     static std::map<std::string, Cached> cache;
-    std::string content = ReadAll(file);
     std::lock_guard<std::mutex> lock(mutex);
     Cached& entry = cache[file.string()];
     if (!entry.hive || entry.content != content) {
@@ -205,8 +197,9 @@ std::shared_ptr<const Hive_> Shared(const fs::path& file) {
     return entry.hive;
 }
 
-Hive_ Load(const fs::path& file) {
-    return *Shared(file);
+// A hive that cannot be read reads as an empty one.
+std::shared_ptr<const Hive_> Shared(const fs::path& file) {
+    return Parsed(file, ReadWholeFile(file).value_or(std::string()));
 }
 
 bool Save(const fs::path& file, const Hive_& hive) {
@@ -232,7 +225,11 @@ long Modify(const fs::path& prefix, Hive which, Change change) {
     LockFile lock(file.string() + ".lock");
     if (!lock.ok())
         return ERROR_ACCESS_DENIED;
-    Hive_ hive = Load(file);
+    // Only a hive that is not there is empty: one that cannot be read is not written over.
+    std::optional<std::string> content = ReadWholeFile(file);
+    if (!content)
+        return ERROR_ACCESS_DENIED;
+    Hive_ hive = *Parsed(file, std::move(*content));
     const long rc = change(hive);
     if (rc != ERROR_SUCCESS)
         return rc;

@@ -197,8 +197,12 @@ Error SaveShortcut(const std::string& linkPath, const std::string& description,
                                                                 FILE_ATTRIBUTE_READONLY) != 0)) {
         return MakeError(kPermissionDenied, kSource);
     }
-    if (WriteWholeFile(host, b.str()))
-        return MakeError(kPathFileAccessError, kSource);
+    if (const std::error_code failed = WriteWholeFile(host, b.str())) {
+        // A file that may not be written fails as a read-only one does.
+        const bool refused =
+            failed == std::errc::permission_denied || failed == std::errc::operation_not_permitted;
+        return MakeError(refused ? kPermissionDenied : kPathFileAccessError, kSource);
+    }
     return {};
 }
 

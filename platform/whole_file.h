@@ -1,10 +1,16 @@
 #pragma once
-// Writing a file whole. The new content goes into a new file in the same folder, which replaces
-// the old file by a rename only once every byte of it is written and flushed to the disk, so a
-// reader sees either the old file or the new one, never a part. A write that fails on the way (a
-// full disk, a file-size limit, a folder that cannot be written) leaves the old file byte for
-// byte as it was and no new file behind.
+// Writing a file whole, as careful editors save. Where a new file can take the old one's place
+// exactly (its owner, group, mode, ACL entries and extended attributes can all be given to it, the
+// old file has no other hard link, the folder may be written and the new file's name fits), the
+// new content goes into a new file beside the old one, which replaces it by a rename only once
+// every byte is written, so a reader sees either the old file or the new one and a write that
+// fails half-way (a full disk, a file-size limit) leaves the old file byte for byte and nothing
+// beside it. Where it cannot, the old file itself is written over, as an editor would rather than
+// lose the edit; that write is not whole. The new file is its owner's alone until it is complete.
+// A file the process may not open for writing is not changed.
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -15,18 +21,30 @@ enum class FileAccess {
     AsBefore,       // the old file's mode; a new file gets the usual one (0666 less the umask)
     OwnerAndGroup,  // that mode without the other users' read and write bits (a server's group
                     // still reads the file)
-    OwnerOnly,      // that mode without the group's and the other users' read and write bits
+    OwnerOnly,      // that mode without the group's and the other users' read and write bits;
+                    // through a link, as OwnerAndGroup: the file the link names keeps its group
 };
 
 // Makes `content` the whole of the host file `file`. A link is written through: the file that it
-// names gets the new content and the link stays. The old file's owner and group are kept where
-// the process may keep them. Gives the error of the step that failed, or none.
+// names gets the new content and the link stays. Gives the error of the step that failed, or
+// none; a file that may not be written gives the error of opening it for writing.
 std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_view content,
                                FileAccess access = FileAccess::AsBefore);
 
 // Makes a copy of the host file `source` the whole of `file`, as WriteWholeFile writes, with the
-// source's mode; the old file's owner and group are kept where the process may keep them.
+// source's mode. A new `file` that cannot be finished is removed. What writers that no longer run
+// left in the folder goes at the process's first copy into it (WriteWholeFile: what they left
+// beside `file`, at every write); `inNewFolder` says that `file` lies in a folder the caller has
+// just made, where no earlier writer can have left anything.
 std::error_code CopyWholeFile(const std::filesystem::path& source,
-                              const std::filesystem::path& file);
+                              const std::filesystem::path& file, bool inNewFolder = false);
+
+// The whole of the host file `file`: empty when there is no such file, nothing when it is there
+// but cannot be read, so that a writer does not take a file it cannot read for an empty one.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+
+// Makes a file-size limit (RLIMIT_FSIZE) a failed write instead of the end of the process: every
+// program calls it first thing in main.
+void IgnoreFileSizeSignal();
 
 }  // namespace platform

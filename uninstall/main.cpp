@@ -4,9 +4,12 @@
 
 #include "common/form.h"
 #include "common/message_box.h"
+#include "platform/whole_file.h"
 #include "uninstall/Form1.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write instead of ending the program mid-way.
+    platform::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     SetUpWindowProgram(app);
     SetProgramTitle("uninstall");

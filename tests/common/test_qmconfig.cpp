@@ -94,6 +94,29 @@ TEST(QmConfigFile, OtherUsersCannotReadEitherCopy) {
               std::filesystem::perms(0640));
 }
 
+// A system folder's copy that its owner made a link to the server's copy is written through the
+// link, and the server's copy keeps its owner, group and mode but for other users' bits: the
+// streaming server's group goes on reading it.
+TEST(QmConfigFile, ASystemCopyLinkedToTheServersKeepsItsGroupsRead) {
+    ScopedMachine machine;
+    const std::filesystem::path server = platform::HostPath("C:\\Program Files\\Real\\Bin");
+    std::filesystem::create_directories(server);
+    WriteFile(server / "qmconfig.cfg", "old");
+    ASSERT_EQ(::chown((server / "qmconfig.cfg").c_str(), 4241, 4242), 0);
+    std::filesystem::permissions(server / "qmconfig.cfg", std::filesystem::perms(0644));
+    const std::filesystem::path link = platform::HostPath("C:\\Windows\\System32\\qmconfig.cfg");
+    std::filesystem::create_symlink(server / "qmconfig.cfg", link);
+
+    ASSERT_FALSE(WriteQmConfig("C:\\Windows\\System32\\qmconfig.cfg", "root", "secret"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(server / "qmconfig.cfg"), "localhost realmedia root secret");
+    struct stat st {};
+    ASSERT_EQ(::stat((server / "qmconfig.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4241u);
+    EXPECT_EQ(st.st_gid, 4242u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the group reads, other users do not";
+}
+
 TEST(QmConfigFile, FailuresComeFromTheFileSystem) {
     ScopedMachine machine;
     EXPECT_EQ(WriteQmConfig("C:\\NoSuchFolder\\qmconfig.cfg", "root", "").number,

@@ -1,12 +1,14 @@
 // The copy page on a machine prefix with a small installation medium: the six copy steps, the
 // attribute walks, the service commands, the per-user settings and `basedir`, and the page's
 // buttons in every state.
+#include <sys/resource.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -262,6 +264,30 @@ TEST_F(CopyFiles, AFailureShowsBothMessagesAndKeepsStep3OutOfReach) {
     EXPECT_EQ(harness.messages.size(), 2u);
     EXPECT_TRUE(fs::exists(c / "Apache/cgi-bin/rmscan")) << "copied again from step 1";
     EXPECT_TRUE(page->btnNext->isEnabled());
+}
+
+// A full disk (here a file-size limit, which the program turns into a failed write) is "Disk
+// full", and the settings file that could not be copied whole is not there at all.
+TEST_F(CopyFiles, AFullDiskIsDiskFullAndLeavesNoPartOfANewFile) {
+    std::string big;
+    while (big.size() < 80 * 1024)
+        big += "ext" + std::to_string(big.size()) + "=application/x-type\r\n";
+    WriteFile(media / "tavik_conf" / "system.conf", "[System]\r\n[MIME-types]\r\n" + big);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // as the program's main does
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{20 * 1024, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    frmCopyFiles* page = OpenAndCopy();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_EQ(harness.messages.size(), 2u);
+    EXPECT_EQ(harness.messages[0].text, "Disk full");
+    EXPECT_EQ(harness.messages[1].text, kCopyFailed);
+    EXPECT_FALSE(page->btnNext->isEnabled());
+    EXPECT_TRUE(fs::exists(c / "Apache/cgi-bin/rmscan")) << "the step before copied";
+    EXPECT_FALSE(fs::exists(c / "Apache/cgi-bin/system.conf"));
 }
 
 TEST_F(CopyFiles, AfterASuccessComingBackShowsDoneWithoutCopying) {

@@ -1,8 +1,11 @@
 // How the profile-string functions behave, case by case, as the programs rely on them.
 #include "platform/profile_string.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -153,6 +156,31 @@ TEST(ProfileWrite, FailsOnAReadOnlyFileEvenForRoot) {
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     EXPECT_FALSE(platform::WritePrivateProfileString("S", "k", "2", file));
     EXPECT_EQ(ReadFile(file), "[S]\nk=1\n");
+}
+
+// Only a file that is not there counts as empty: one that its writer may write but not read is
+// not replaced by the one key. The write runs in a child with the ids of the file's owner.
+TEST(ProfileWrite, FailsOnAFileThatCannotBeReadAndLeavesIt) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    WriteFile(file, "[System]\r\nserveraddress=web:80\r\n");
+    constexpr uid_t kUser = 4241;
+    ASSERT_EQ(::chown(dir.path().c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chown(file.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kUser) != 0 ||
+            ::setresuid(kUser, kUser, kUser) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(platform::WritePrivateProfileString("System", "smtpserver", "mail", file) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write went through, 2: no ids";
+    EXPECT_EQ(ReadFile(file), "[System]\r\nserveraddress=web:80\r\n");
 }
 
 struct LineBreakCase {

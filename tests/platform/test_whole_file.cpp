@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -86,6 +91,8 @@ struct FullDiskCase {
     bool (*write)();
     // Puts what the write needs besides the old file below drive C, before the disk is full.
     void (*prepare)(const fs::path& driveC) = nullptr;
+    // No old file: the write makes `file`, and a failed one leaves nothing where it would be.
+    bool fresh = false;
 };
 void PrintTo(const FullDiskCase& c, std::ostream* os) {
     *os << c.name;
@@ -97,17 +104,26 @@ TEST_P(FullDisk, FailedWriteLeavesTheOldFileByteForByte) {
     ScopedMachine machine;
     const fs::path file = machine.driveC() / GetParam().file;
     const std::string before = GetParam().before();
-    fs::create_directories(file.parent_path());
-    WriteFile(file, before);
-    fs::permissions(file, fs::perms(0640));
+    if (!GetParam().fresh) {
+        fs::create_directories(file.parent_path());
+        WriteFile(file, before);
+        fs::permissions(file, fs::perms(0640));
+    }
     if (GetParam().prepare != nullptr)
         GetParam().prepare(machine.driveC());
-    const std::vector<std::string> names = Names(file.parent_path());
+    const std::vector<std::string> names =
+        GetParam().fresh ? std::vector<std::string>() : Names(file.parent_path());
 
     EXPECT_TRUE(FailsOnAFullDisk(GetParam().write, 20 * 1024));
-    EXPECT_EQ(ReadFile(file), before);
-    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
-    EXPECT_EQ(Names(file.parent_path()), names) << "nothing is left beside it";
+    if (GetParam().fresh) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << "no half-written new file";
+    } else {
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
+    }
+    if (fs::exists(file.parent_path())) {
+        EXPECT_EQ(Names(file.parent_path()), names) << "nothing is left beside it";
+    }
 
     // With room on the disk the same write goes through.
     EXPECT_TRUE(GetParam().write());
@@ -138,21 +154,38 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return !platform::CopyFile("C:\\media\\system.conf", "C:\\cgi\\system.conf"); },
             MediaSettings},
         FullDiskCase{"copy_folder", "cgi/system.conf", BigSettings,
-                     [] { return !platform::CopyFolder("C:\\media", "C:\\cgi"); }, MediaSettings}),
+                     [] { return !platform::CopyFolder("C:\\media", "C:\\cgi"); }, MediaSettings},
+        FullDiskCase{
+            "copy_to_a_new_file", "cgi/system.conf", BigSettings,
+            [] { return !platform::CopyFile("C:\\media\\system.conf", "C:\\cgi\\system.conf"); },
+            [](const fs::path& driveC) {
+                MediaSettings(driveC);
+                fs::create_directories(driveC / "cgi");
+            },
+            true},
+        FullDiskCase{"copy_to_a_new_folder", "cgi/system.conf", BigSettings,
+                     [] { return !platform::CopyFolder("C:\\media", "C:\\cgi"); }, MediaSettings,
+                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FullDisk, TextFileReportsTheDiskFull) {
+TEST(FullDisk, WritesAndCopiesReportTheDiskFull) {
     ScopedMachine machine;
     const fs::path file = machine.driveC() / "url.url";
     WriteFile(file, "old");
-    EXPECT_TRUE(FailsOnAFullDisk(
-        [] {
-            return platform::WriteTextFile("C:\\url.url", std::string(4096, 'x')).number !=
-                   platform::kDiskFull;
-        },
-        1024))
-        << "error 61, Disk full";
+    WriteFile(machine.driveC() / "big.txt", std::string(4096, 'x'));
+    const std::vector<std::pair<const char*, std::function<platform::Error()>>> writes = {
+        {"text file",
+         [] { return platform::WriteTextFile("C:\\url.url", std::string(4096, 'x')); }},
+        {"copy over a file", [] { return platform::CopyFile("C:\\big.txt", "C:\\url.url"); }},
+        {"copy to a new file", [] { return platform::CopyFile("C:\\big.txt", "C:\\new.txt"); }},
+    };
+    for (const auto& [what, write] : writes) {
+        const std::function<platform::Error()>& run = write;
+        EXPECT_TRUE(FailsOnAFullDisk([&run] { return run().number != platform::kDiskFull; }, 1024))
+            << what << ": error 61, Disk full";
+    }
     EXPECT_EQ(ReadFile(file), "old");
+    EXPECT_FALSE(fs::exists(machine.driveC() / "new.txt"));
 }
 
 struct ModeCase {
@@ -211,6 +244,373 @@ TEST(WholeFile, FolderThatCannotTakeTheNewFileIsAnError) {
     fs::create_directories(dir.path() / "folder");
     EXPECT_TRUE(platform::WriteWholeFile(dir.path() / "folder", "x"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+}
+
+// Ids of users and groups that no account needs: the tests run as root and act as these.
+constexpr uid_t kUser = 4241;
+constexpr gid_t kGroup = 4242;
+constexpr uid_t kNobody = 65534;
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+bool operator==(const Owner& a, const Owner& b) {
+    return a.uid == b.uid && a.gid == b.gid && a.mode == b.mode;
+}
+void PrintTo(const Owner& o, std::ostream* os) {
+    *os << o.uid << ":" << o.gid << " 0" << std::oct << o.mode << std::dec;
+}
+
+Owner OwnerOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return {static_cast<uid_t>(-1), static_cast<gid_t>(-1), 0};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+void Give(const fs::path& file, Owner owner) {
+    ASSERT_EQ(::chown(file.c_str(), owner.uid, owner.gid), 0) << file;
+    ASSERT_EQ(::chmod(file.c_str(), owner.mode), 0) << file;
+}
+
+// Runs `argv` and gives its wait status; `inChild` runs in the child just before the program.
+int RunProgram(const std::vector<std::string>& argv, const std::function<void()>& inChild = {}) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (inChild)
+            inChild();
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// The machine program on `prefix`, run as user `uid` with group `gid` and, when `groups` is not
+// empty, those supplementary groups.
+int MachineAs(uid_t uid, gid_t gid, const std::string& groups, const fs::path& prefix,
+              const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {"setpriv",
+                                     "--reuid=" + std::to_string(uid),
+                                     "--regid=" + std::to_string(gid),
+                                     groups.empty() ? "--clear-groups" : "--groups=" + groups,
+                                     MACHINE_PROGRAM,
+                                     "--prefix",
+                                     prefix.string()};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return RunProgram(argv);
+}
+
+const std::vector<std::string> kMapService = {"map-service", "svc", "cmd"};
+const std::vector<std::string> kRegSet = {"reg", "set", "HKLM", "Software\\T", "v", "1"};
+
+struct AsUserCase {
+    const char* name;
+    const char* file;  // below the prefix
+    Owner folder;      // the file's folder
+    Owner before;
+    const char* groups;  // the user's supplementary groups
+    const std::vector<std::string>* command;
+    bool written;  // else the write fails and leaves the file as it was
+};
+void PrintTo(const AsUserCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteAsAnotherUser : public ::testing::TestWithParam<AsUserCase> {};
+
+// The file is written where the user may write it, and keeps its owner, group and mode whether it
+// is replaced or written in place; where the user may not write or read it, it is left alone.
+TEST_P(WriteAsAnotherUser, KeepsTheFilesOwnerGroupAndModeOrLeavesItAlone) {
+    const AsUserCase& c = GetParam();
+    ScopedMachine machine;
+    const fs::path file = machine.path() / c.file;
+    Give(machine.path(), {0, 0, 0755});
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        Give(entry.path(), {c.folder.uid, c.folder.gid, 0644});
+    Give(file.parent_path(), c.folder);
+    WriteFile(file, "[Services]\r\nold=1\r\n");
+    Give(file, c.before);
+    const std::vector<std::string> names = Names(file.parent_path());
+
+    const int status = MachineAs(kUser, kUser, c.groups, machine.path(), *c.command);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) == 0, c.written);
+    const std::string after = ReadFile(file);
+    if (c.written) {
+        EXPECT_NE(after.find("old=1"), std::string::npos) << after;
+        EXPECT_NE(after.find(c.command == &kMapService ? "svc=cmd" : "v="), std::string::npos);
+    } else {
+        EXPECT_EQ(after, "[Services]\r\nold=1\r\n");
+    }
+    EXPECT_EQ(OwnerOf(file), c.before);
+    EXPECT_EQ(Names(file.parent_path()), names) << "nothing is left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, WriteAsAnotherUser,
+                         ::testing::Values(AsUserCase{"group_member_that_is_not_the_owner",
+                                                      "machine.ini",
+                                                      {kUser, kUser, 0755},
+                                                      {0, kGroup, 0660},
+                                                      "4242",
+                                                      &kMapService,
+                                                      true},
+                                           AsUserCase{"file_that_may_not_be_written",
+                                                      "machine.ini",
+                                                      {kUser, kUser, 0755},
+                                                      {0, 0, 0644},
+                                                      "",
+                                                      &kMapService,
+                                                      false},
+                                           AsUserCase{"folder_that_may_not_be_written",
+                                                      "machine.ini",
+                                                      {0, 0, 0755},
+                                                      {0, 0, 0666},
+                                                      "",
+                                                      &kMapService,
+                                                      true},
+                                           AsUserCase{"machine_ini_that_may_not_be_read",
+                                                      "machine.ini",
+                                                      {kUser, kUser, 0755},
+                                                      {kUser, kUser, 0200},
+                                                      "",
+                                                      &kMapService,
+                                                      false},
+                                           AsUserCase{"hive_that_may_not_be_read",
+                                                      "registry/HKLM.hive",
+                                                      {kUser, kUser, 0755},
+                                                      {kUser, kUser, 0200},
+                                                      "",
+                                                      &kRegSet,
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A POSIX ACL as the kernel keeps it in system.posix_acl_access: a version, then entries of a
+// tag, permissions and an id.
+std::string Acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+    std::string acl;
+    auto put = [&acl](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    for (const auto& [tag, perm, id] : entries) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+std::string Attribute(const fs::path& file, const char* name) {
+    std::string value(256, '\0');
+    const ssize_t n = ::getxattr(file.c_str(), name, value.data(), value.size());
+    return n < 0 ? "<none>" : value.substr(0, static_cast<std::size_t>(n));
+}
+
+TEST(WholeFile, AReplacementCarriesOwnerGroupModeAclAndAttributes) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / "system.conf";
+    WriteFile(file, "old");
+    Give(file, {kUser, kGroup, 0640});
+    // The owner reads and writes, the group and user 4243 read, no one else.
+    const std::string acl =
+        Acl({{0x01, 6, ~0u}, {0x02, 4, 4243}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "media", 5, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const ino_t oldInode = st.st_ino;
+
+    ASSERT_FALSE(platform::WriteWholeFile(file, "new"));
+    EXPECT_EQ(ReadFile(file), "new");
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, oldInode) << "a new file took the old one's place";
+    EXPECT_EQ(OwnerOf(file), (Owner{kUser, kGroup, 0640}));
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+    EXPECT_EQ(Attribute(file, "user.origin"), "media");
+
+    // A folder whose default ACL lets another user in gives the new file no more than the old
+    // one had.
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directories(shared);
+    WriteFile(shared / "system.conf", "old");
+    fs::permissions(shared / "system.conf", fs::perms(0600));
+    ASSERT_EQ(::setxattr(shared.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    ASSERT_FALSE(platform::WriteWholeFile(shared / "system.conf", "new"));
+    EXPECT_EQ(ReadFile(shared / "system.conf"), "new");
+    EXPECT_EQ(Attribute(shared / "system.conf", "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(OwnerOf(shared / "system.conf").mode, 0600u);
+}
+
+struct InPlaceCase {
+    const char* name;
+    // Makes the file and gives what else must see the new content, or an empty path.
+    fs::path (*arrange)(const fs::path& dir, const fs::path& file);
+    std::size_t nameLength;
+};
+void PrintTo(const InPlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlace, WritesTheOldFileWhereANewOneCannotTakeItsPlace) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / std::string(GetParam().nameLength, 'n');
+    WriteFile(file, "old content");
+    fs::permissions(file, fs::perms(0666));
+    const fs::path alsoSees = GetParam().arrange(dir.path(), file);
+    ASSERT_FALSE(platform::WriteWholeFile(file, "new", FileAccess::OwnerAndGroup));
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(OwnerOf(file).mode, 0660u) << "other users lose their bits in place too";
+    if (!alsoSees.empty()) {
+        EXPECT_EQ(ReadFile(alsoSees), "new");
+    }
+    EXPECT_EQ(Names(dir.path()).size(), alsoSees.empty() ? 1u : 2u) << "nothing beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlace,
+    ::testing::Values(InPlaceCase{"other_hard_link",
+                                  [](const fs::path& dir, const fs::path& file) {
+                                      fs::create_hard_link(file, dir / "other");
+                                      return dir / "other";
+                                  },
+                                  8},
+                      InPlaceCase{"name_of_248_bytes",
+                                  [](const fs::path&, const fs::path&) { return fs::path(); },
+                                  248}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeFile, ANewFileWithANameOf248BytesIsMade) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / std::string(248, 'n');
+    ASSERT_FALSE(platform::WriteWholeFile(file, "new"));
+    EXPECT_EQ(ReadFile(file), "new");
+}
+
+// The new files in `folder`, with their modes.
+std::vector<std::pair<std::string, mode_t>> NewFiles(const fs::path& folder) {
+    std::vector<std::pair<std::string, mode_t>> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name.ends_with(".new"))
+            found.emplace_back(name, OwnerOf(entry.path()).mode);
+    }
+    return found;
+}
+
+// A writer killed during its write leaves a new file that only its owner may read, and the next
+// write of the file removes it; a new file of a writer that still runs stays.
+TEST(WholeFile, AKilledWritersFileIsPrivateAndTheNextWriteRemovesIt) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / "system.conf";
+    WriteFile(file, "old");
+    fs::permissions(file, fs::perms(0644));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const std::string big(256u << 20, 'x');
+        ::_exit(platform::WriteWholeFile(file, big) ? 1 : 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (NewFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    const auto left = NewFiles(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second, 0600u) << "its owner's alone while it is written";
+    EXPECT_EQ(ReadFile(file), "old");
+
+    // One of a writer that still runs (process 1 always does).
+    const std::string running = ".system.conf.1.0.new";
+    WriteFile(dir.path() / running, "");
+    ASSERT_FALSE(platform::WriteWholeFile(file, "new"));
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(NewFiles(dir.path()), (std::vector<std::pair<std::string, mode_t>>{
+                                        {running, OwnerOf(dir.path() / running).mode}}));
+
+    // A copy into the folder removes what the dead writer left beside any of its files.
+    const std::string another = ".readme.txt." + std::to_string(writer) + ".0.new";
+    WriteFile(dir.path() / another, "part");
+    ASSERT_FALSE(platform::CopyWholeFile(file, dir.path() / "copy.conf"));
+    EXPECT_FALSE(fs::exists(dir.path() / another));
+    EXPECT_TRUE(fs::exists(dir.path() / running));
+}
+
+// Another user who watches the folder while a large settings file is written opens nothing.
+TEST(WholeFile, AnotherUserReadsNothingOfTheNewFile) {
+    testing_support::TempDir dir;
+    const fs::path folder = dir.path() / "cgi-bin";
+    const fs::path seen = dir.path() / "seen";
+    fs::create_directories(folder);
+    fs::create_directories(seen);
+    Give(dir.path(), {0, 0, 0755});
+    Give(folder, {0, 0, 0755});
+    Give(seen, {kNobody, kNobody, 0755});
+    const fs::path file = folder / "system.conf";
+    WriteFile(file, "[System]\r\n");
+    fs::permissions(file, fs::perms(0644));
+
+    const std::string watch =
+        "setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
+        " --clear-groups sh -c '"
+        "while [ ! -e \"$1/stop\" ]; do for f in \"$1\"/.system.conf.*.new; do "
+        "[ -e \"$f\" ] || continue; touch \"$2/new\"; "
+        "if cat \"$f\" >/dev/null 2>&1; then echo read; else echo refused; fi; done; done' sh " +
+        folder.string() + " " + seen.string();
+    FILE* watcher = ::popen(watch.c_str(), "r");
+    ASSERT_NE(watcher, nullptr);
+
+    std::string content = "[System]\r\ndatabase_passwordstring=secret\r\n[MIME-types]\r\n";
+    while (content.size() < (39u << 20))
+        content += "ext" + std::to_string(content.size()) + "=application/x-type\r\n";
+    int writes = 0;
+    for (int extra = 0; writes < 40 && extra < 3; ++writes) {
+        ASSERT_FALSE(platform::WriteWholeFile(file, content, platform::FileAccess::OwnerAndGroup));
+        if (fs::exists(seen / "new"))
+            ++extra;
+    }
+    WriteFile(folder / "stop", "");
+    std::string report;
+    char buffer[256];
+    while (::fgets(buffer, sizeof buffer, watcher) != nullptr)
+        report += buffer;
+    ::pclose(watcher);
+    EXPECT_TRUE(fs::exists(seen / "new"))
+        << "the watcher saw the new file in " << writes << " writes";
+    EXPECT_EQ(report.find("read"), std::string::npos) << report;
+}
+
+// Under a file-size limit the program's write fails: the program is not ended by the signal, the
+// old file stays and nothing is left beside it.
+TEST(WholeFile, AProgramUnderAFileSizeLimitFailsTheWrite) {
+    ScopedMachine machine;
+    const fs::path ini = machine.path() / "machine.ini";
+    std::string big = ReadFile(ini);
+    for (int i = 0; big.size() < 82 * 1024; ++i)
+        big += "service" + std::to_string(i) + "=/usr/bin/true\r\n";
+    WriteFile(ini, big);
+    const std::vector<std::string> names = Names(machine.path());
+
+    const int status = RunProgram(
+        {MACHINE_PROGRAM, "--prefix", machine.path().string(), "map-service", "svc", "cmd"}, [] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit small{20 * 1024, 20 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(ini), big);
+    EXPECT_EQ(Names(machine.path()), names) << "nothing is left beside it";
 }
 
 }  // namespace

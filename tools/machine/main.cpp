@@ -6,6 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 #include "tools/machine/machine_tool.h"
 
 namespace {
@@ -35,6 +36,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write instead of ending the program mid-way.
+    platform::IgnoreFileSizeSignal();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--prefix") {
         ::setenv("ORVANE_PREFIX", args[1].c_str(), 1);

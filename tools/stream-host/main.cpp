@@ -10,8 +10,11 @@
 #include <string>
 
 #include "host.h"
+#include "platform/whole_file.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a write instead of ending the program mid-way.
+    platform::IgnoreFileSizeSignal();
     streamhost::HostOptions options;
     std::string workdir;
     std::string script = "-";
