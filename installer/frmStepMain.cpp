@@ -17,6 +17,9 @@ frmStepMain::frmStepMain()
 
     Text1 = Make<QPlainTextEdit>("Text1", 240, 480, 6135, 2295);
     Text1->setReadOnly(true);
+    // Read-only, yet with a caret that the keys move and the view follows, as in a read-only
+    // multi-line edit box: Ctrl+End and Ctrl+Home go to the agreement's end and start.
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setPlainText(LicenceAgreementText());
 
