@@ -78,6 +78,69 @@ void Form::MarkUnloaded() {
         ProgramEnds();
 }
 
+void Form::SetDefaultButton(QPushButton* button) {
+    if (defaultButton_)
+        defaultButton_->removeEventFilter(this);
+    defaultButton_ = button;
+    if (button != nullptr)
+        button->installEventFilter(this);
+}
+
+void Form::TakesFocusOnlyFromUser(QPushButton* button) {
+    userFocusOnly_.emplace_back(button);
+}
+
+bool Form::TakesFocusByItself(const QWidget& control) const {
+    if (control.window() != this || (control.focusPolicy() & Qt::TabFocus) == 0 ||
+        !control.isEnabled() || !control.isVisibleTo(this) || control.focusProxy() != nullptr) {
+        return false;
+    }
+    return std::none_of(userFocusOnly_.begin(), userFocusOnly_.end(),
+                        [&](const QPointer<QPushButton>& b) { return b == &control; });
+}
+
+void Form::GiveFocusByItself(Qt::FocusReason reason) {
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+        if (TakesFocusByItself(*w)) {
+            w->setFocus(reason);
+            return;
+        }
+    }
+    setFocus(reason);
+}
+
+bool Form::FocusIsOnNoControl() const {
+    const QWidget* focus = focusWidget();
+    return focus == nullptr || focus == this;
+}
+
+bool Form::event(QEvent* event) {
+    // Sent before the window system's activation gives the focus to the first control in the tab
+    // order, which may be Cancel: the form chooses first.
+    if (event->type() == QEvent::WindowActivate && FocusIsOnNoControl())
+        GiveFocusByItself(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && watched == defaultButton_ &&
+        defaultButton_->isEnabled() && isVisible() && FocusIsOnNoControl()) {
+        GiveFocusByItself(Qt::OtherFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Form::focusNextPrevChild(bool next) {
+    // Asked both for the user's Tab and when the control that has the focus is disabled or
+    // hidden; only the first is the user's choice.
+    const QWidget* focus = focusWidget();
+    if (focus != nullptr && focus != this && (!focus->isEnabled() || !focus->isVisibleTo(this))) {
+        GiveFocusByItself(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centred_)

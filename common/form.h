@@ -23,9 +23,16 @@ public:
     void Unload();
     bool IsUnloaded() const { return unloaded_; }
 
-    // The button that the Enter key presses when no command button has the focus.
-    void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    // The button that the Enter key presses when no command button has the focus. When it
+    // becomes enabled while no control of the form has the focus, it takes it, as the first
+    // control that may.
+    void SetDefaultButton(QPushButton* button);
     QPushButton* DefaultButton() const { return defaultButton_; }
+
+    // A button that takes the focus only from the user (a click, Tab, its access key), never
+    // from the form by itself: Cancel and Back, which undo or throw away the page's work without
+    // asking, so that Enter presses them only when the user chose them.
+    void TakesFocusOnlyFromUser(QPushButton* button);
 
     // Every form that is loaded and not yet unloaded, oldest first.
     static std::vector<Form*> LoadedForms();
@@ -41,13 +48,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void MarkUnloaded();
+    // Puts the focus where the form puts it by itself: on the first control in the tab order
+    // that may take it and is not the user's alone to give; with none, the form keeps the focus
+    // itself, so that Enter presses the default button or nothing.
+    void GiveFocusByItself(Qt::FocusReason reason);
+    bool TakesFocusByItself(const QWidget& control) const;
+    // True while no control of the form holds the focus (it has none, or the form keeps it).
+    bool FocusIsOnNoControl() const;
 
     bool unloaded_ = false;
     bool centred_ = false;
     QPointer<QPushButton> defaultButton_;
+    std::vector<QPointer<QPushButton>> userFocusOnly_;
 };
 
 // A dialog window (the folder picker, the add dialogs) with the forms' Enter key.

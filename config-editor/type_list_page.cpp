@@ -107,7 +107,7 @@ TypeListPage::TypeListPage(const TypeListWords& words)
     ListView1->setItemsExpandable(false);
     ListView1->setColumnCount(0);
     btnAdd = MakeButton("btnAdd", QStringLiteral("Add"), 120, 4080, 1155, 315);
-    btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    btnBack = MakeBackButton();
     btnNext = MakeButton("btnNext", QStringLiteral("&Next >"), 5280, 4080, 1155, 315);
     SetDefaultButton(btnNext);
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAdd_Click(); });

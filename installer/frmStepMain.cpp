@@ -29,7 +29,7 @@ frmStepMain::frmStepMain()
     Option2->setText(QStringLiteral("I do not accept the License Agreement"));
 
     // No Back here: Cancel stands in Back's place.
-    btn_Cancel = MakeButton("btn_Cancel", QStringLiteral("&Cancel"), 3720, 3720, 1150, 320);
+    btn_Cancel = MakeCancelButton("btn_Cancel", QStringLiteral("&Cancel"), 3720);
     btn_Next = MakeNextButton("btn_Next", QStringLiteral("&Next >"));
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_Cancel_Click(); });
     connect(btn_Next, &QPushButton::clicked, this, [this] { btn_Next_Click(); });

@@ -204,6 +204,92 @@ TEST_F(FormsTest, ADialogFollowsTheSameEnterRule) {
     delete w.window;
 }
 
+// A page of the wizard's shape without a box: Cancel and Back, which take the focus only from the
+// user, and Next, the default button; a record of which button each key pressed.
+struct ButtonsPage {
+    ButtonsPage() {
+        window->TakesFocusOnlyFromUser(cancel);
+        window->TakesFocusOnlyFromUser(back);
+        window->SetDefaultButton(next);
+        int left = 0;
+        for (QPushButton* b : {cancel, back, next}) {
+            b->setGeometry(left, 0, 60, 20);
+            b->show();  // made after the page was shown
+            left += 64;
+            QObject::connect(b, &QPushButton::clicked,
+                             [this, b] { pressed.push_back(b->text().toStdString()); });
+        }
+        window->resize(200, 40);
+    }
+    PageA* window = SwitchTo<PageA>(nullptr);
+    QPushButton* cancel = new QPushButton(QStringLiteral("cancel"), window);
+    QPushButton* back = new QPushButton(QStringLiteral("back"), window);
+    QPushButton* next = new QPushButton(QStringLiteral("next"), window);
+    std::vector<std::string> pressed;
+};
+
+TEST_F(FormsTest, WithNothingToFocusTheFormKeepsTheFocusAndEnterPressesNothing) {
+    ButtonsPage page;
+    page.next->setEnabled(false);
+    ASSERT_TRUE(FormHarness::Activate(page.window));
+    EXPECT_EQ(QApplication::focusWidget(), page.window);
+    FormHarness::Type(page.window, Qt::Key_Return);
+    ASSERT_TRUE(FormHarness::ComeBackTo(page.window));
+    EXPECT_EQ(QApplication::focusWidget(), page.window);
+    FormHarness::Type(page.window, Qt::Key_Return);
+    EXPECT_EQ(page.pressed, std::vector<std::string>{});
+
+    // Next, enabled, takes the focus; Enter presses it.
+    page.next->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), page.next);
+    ASSERT_TRUE(FormHarness::ComeBackTo(page.window));
+    EXPECT_EQ(QApplication::focusWidget(), page.next);
+    FormHarness::Type(page.window, Qt::Key_Return);
+    EXPECT_EQ(page.pressed, std::vector<std::string>{"next"});
+}
+
+TEST_F(FormsTest, CancelOrBackThatTheUserFocusedTakesEnterAndKeepsTheFocus) {
+    const struct {
+        bool nextEnabled;
+        std::vector<Qt::Key> keys;  // before Enter
+        const char* pressed;
+    } cases[] = {
+        {false, {Qt::Key_Tab}, "cancel"},
+        {false, {Qt::Key_Tab, Qt::Key_Tab}, "back"},
+        {true, {Qt::Key_Tab}, "cancel"},  // from Next, round to the first
+        {true, {Qt::Key_Backtab}, "back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        ButtonsPage page;
+        page.next->setEnabled(c.nextEnabled);
+        ASSERT_TRUE(FormHarness::Activate(page.window));
+        for (Qt::Key key : c.keys)
+            FormHarness::Type(page.window, key);
+        ASSERT_TRUE(FormHarness::ComeBackTo(page.window));
+        FormHarness::Type(page.window, Qt::Key_Return);
+        EXPECT_EQ(page.pressed, std::vector<std::string>{c.pressed});
+        page.window->Unload();
+    }
+}
+
+TEST_F(FormsTest, AControlThatLosesTheFocusByBeingDisabledOrHiddenHandsItToNeitherCancelNorBack) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        ButtonsPage page;
+        ASSERT_TRUE(FormHarness::Activate(page.window));
+        ASSERT_EQ(QApplication::focusWidget(), page.next);
+        if (hide)
+            page.next->hide();
+        else
+            page.next->setEnabled(false);
+        EXPECT_EQ(QApplication::focusWidget(), page.window);
+        FormHarness::Type(page.window, Qt::Key_Return);
+        EXPECT_EQ(page.pressed, std::vector<std::string>{});
+        page.window->Unload();
+    }
+}
+
 TEST_F(FormsTest, PlainMessagesCarryTheProgramTitleAndNoIcon) {
     ShowMessage("first");
     ShowMessage("second", "other", MessageIcon::Critical);
