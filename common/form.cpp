@@ -18,6 +18,12 @@ std::vector<Form*>& Loaded() {
     return forms;
 }
 
+// The dialogs that count as windows of the program and are open.
+std::vector<Dialog*>& CountedDialogs() {
+    static std::vector<Dialog*> dialogs;
+    return dialogs;
+}
+
 // Set while EndProgram unloads every form: ending the program runs no form's unload step, so
 // nothing new opens on the way out.
 bool g_ending = false;
@@ -28,6 +34,8 @@ ProgramEndHandler& EndHandler() {
 }
 
 void ProgramEnds() {
+    if (!Loaded().empty() || !CountedDialogs().empty())
+        return;
     if (const ProgramEndHandler& handler = EndHandler()) {
         handler();
     } else if (QCoreApplication::instance() != nullptr) {
@@ -175,6 +183,24 @@ void Form::keyPressEvent(QKeyEvent* event) {
 
 Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
+void Dialog::CountAsProgramWindow() {
+    auto& dialogs = CountedDialogs();
+    if (std::find(dialogs.begin(), dialogs.end(), this) != dialogs.end())
+        return;
+    dialogs.push_back(this);
+    // Closed by any of its buttons or its close box, or destroyed without closing.
+    auto closed = [dialog = this] {
+        auto& open = CountedDialogs();
+        const auto at = std::find(open.begin(), open.end(), dialog);
+        if (at == open.end())
+            return;
+        open.erase(at);
+        ProgramEnds();
+    };
+    connect(this, &QDialog::finished, closed);
+    connect(this, &QObject::destroyed, closed);
+}
+
 void Dialog::keyPressEvent(QKeyEvent* event) {
     // Escape and the rest keep the dialog's own meaning.
     if (!PressForEnter(*this, defaultButton_, *event))
@@ -186,13 +212,20 @@ std::vector<Form*> Form::LoadedForms() {
 }
 
 void Form::EndProgram() {
-    // Unloading the last form ends the program; with none loaded it ends here.
+    // Closing the last window ends the program; with none open it ends here.
     const std::vector<Form*> forms = Loaded();
-    if (forms.empty()) {
+    std::vector<QPointer<Dialog>> dialogs;
+    for (Dialog* dialog : CountedDialogs())
+        dialogs.emplace_back(dialog);
+    if (forms.empty() && dialogs.empty()) {
         ProgramEnds();
         return;
     }
     g_ending = true;
+    for (const QPointer<Dialog>& dialog : dialogs) {
+        if (dialog)
+            dialog->reject();
+    }
     for (Form* form : forms)
         form->Unload();
     g_ending = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The window foundation of the window programs: a form is one window, loaded (created, its load
-// step run), shown and unloaded (closed). The program ends when its last loaded form is unloaded.
+// step run), shown and unloaded (closed). The program ends when its last loaded form is unloaded
+// and no dialog that counts as a window of the program is open.
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -19,7 +20,7 @@ public:
     virtual void Load() {}
 
     // Closes the form and discards it (with everything typed on it); the program ends when no
-    // loaded form is left.
+    // window of it is left.
     void Unload();
     bool IsUnloaded() const { return unloaded_; }
 
@@ -37,7 +38,8 @@ public:
     // Every form that is loaded and not yet unloaded, oldest first.
     static std::vector<Form*> LoadedForms();
 
-    // Unloads every loaded form at once, without their unload steps; the program ends.
+    // Closes every counted dialog as cancelled and unloads every loaded form at once, without
+    // their unload steps; the program ends.
     static void EndProgram();
 
 protected:
@@ -77,6 +79,11 @@ public:
     // default.
     void SetDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
+    // Makes this dialog a window of the program while it is open, for a modeless dialog that can
+    // outlive the page it was opened from: the program does not end while it is open, and ends
+    // when it closes as the last window.
+    void CountAsProgramWindow();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -89,8 +96,8 @@ private:
 // enabled and visible. True when `event` is Enter, which it then uses up.
 bool PressForEnter(QWidget& window, QPushButton* defaultButton, QKeyEvent& event);
 
-// What happens when the last form is unloaded. By default the application's event loop ends;
-// tests record it instead. Returns the handler it replaced.
+// What happens when the last window of the program (form or counted dialog) closes. By default the
+// application's event loop ends; tests record it instead. Returns the handler it replaced.
 using ProgramEndHandler = std::function<void()>;
 ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler);
 

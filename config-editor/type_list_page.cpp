@@ -70,6 +70,9 @@ dlgAddType::dlgAddType(TypeListPage& page, const TypeListWords& words)
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     // Discarded when it closes, so the next Add opens it empty.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    // It can outlive every page (Done on the association page, a page's close box), and what is
+    // typed into it is still to be written: the editor runs on while it is open.
+    CountAsProgramWindow();
 }
 
 void dlgAddType::BelongTo(TypeListPage* page) {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -288,6 +289,37 @@ TEST_F(FormsTest, AControlThatLosesTheFocusByBeingDisabledOrHiddenHandsItToNeith
         EXPECT_EQ(page.pressed, std::vector<std::string>{});
         page.window->Unload();
     }
+}
+
+TEST_F(FormsTest, ACountedDialogKeepsTheProgramRunningUntilItCloses) {
+    for (const bool accept : {true, false}) {
+        auto* page = SwitchTo<PageA>(nullptr);
+        auto* dialog = new Dialog(page);
+        dialog->CountAsProgramWindow();
+        dialog->setParent(nullptr, dialog->windowFlags());  // outlives its page
+        dialog->show();
+        const int ends = harness.programEnds;
+        page->Unload();
+        EXPECT_EQ(harness.programEnds, ends) << "the dialog is open";
+        if (accept)
+            dialog->accept();
+        else
+            dialog->close();  // its close box
+        EXPECT_EQ(harness.programEnds, ends + 1);
+        delete dialog;
+        EXPECT_EQ(harness.programEnds, ends + 1) << "it ends once";
+    }
+    // Ending the program closes a counted dialog as well, and ends once.
+    SwitchTo<PageA>(nullptr);
+    QPointer<Dialog> dialog = new Dialog();
+    dialog->CountAsProgramWindow();
+    dialog->show();
+    const int ends = harness.programEnds;
+    Form::EndProgram();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(harness.programEnds, ends + 1);
+    delete dialog.data();
 }
 
 TEST_F(FormsTest, PlainMessagesCarryTheProgramTitleAndNoIcon) {
