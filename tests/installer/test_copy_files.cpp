@@ -303,8 +303,8 @@ protected:
 
 TEST_F(CopyPageKeys, AfterACopyNextHasTheFocusAndEnterOpensStep3) {
     frmCopyFiles* page = OpenShown();
-    harness.Wait(1300);  // the copy's timer
-    ASSERT_EQ(page->Label1->text(), "Done!");
+    // The copy's timer fires a second after the page opened.
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->Label1->text() == "Done!"; }, 10000));
     EXPECT_EQ(QApplication::focusWidget(), page->btnNext);
     // The user goes to another window and comes back.
     ASSERT_TRUE(FormHarness::ComeBackTo(page));
