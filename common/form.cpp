@@ -18,6 +18,12 @@ std::vector<Form*>& Loaded() {
     return forms;
 }
 
+// The dialogs that count as windows of the program and are open.
+std::vector<Dialog*>& CountedDialogs() {
+    static std::vector<Dialog*> dialogs;
+    return dialogs;
+}
+
 // Set while EndProgram unloads every form: ending the program runs no form's unload step, so
 // nothing new opens on the way out.
 bool g_ending = false;
@@ -28,6 +34,8 @@ ProgramEndHandler& EndHandler() {
 }
 
 void ProgramEnds() {
+    if (!Loaded().empty() || !CountedDialogs().empty())
+        return;
     if (const ProgramEndHandler& handler = EndHandler()) {
         handler();
     } else if (QCoreApplication::instance() != nullptr) {
@@ -78,6 +86,69 @@ void Form::MarkUnloaded() {
         ProgramEnds();
 }
 
+void Form::SetDefaultButton(QPushButton* button) {
+    if (defaultButton_)
+        defaultButton_->removeEventFilter(this);
+    defaultButton_ = button;
+    if (button != nullptr)
+        button->installEventFilter(this);
+}
+
+void Form::TakesFocusOnlyFromUser(QPushButton* button) {
+    userFocusOnly_.emplace_back(button);
+}
+
+bool Form::TakesFocusByItself(const QWidget& control) const {
+    if (control.window() != this || (control.focusPolicy() & Qt::TabFocus) == 0 ||
+        !control.isEnabled() || !control.isVisibleTo(this) || control.focusProxy() != nullptr) {
+        return false;
+    }
+    return std::none_of(userFocusOnly_.begin(), userFocusOnly_.end(),
+                        [&](const QPointer<QPushButton>& b) { return b == &control; });
+}
+
+void Form::GiveFocusByItself(Qt::FocusReason reason) {
+    for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain()) {
+        if (TakesFocusByItself(*w)) {
+            w->setFocus(reason);
+            return;
+        }
+    }
+    setFocus(reason);
+}
+
+bool Form::FocusIsOnNoControl() const {
+    const QWidget* focus = focusWidget();
+    return focus == nullptr || focus == this;
+}
+
+bool Form::event(QEvent* event) {
+    // Sent before the window system's activation gives the focus to the first control in the tab
+    // order, which may be Cancel: the form chooses first.
+    if (event->type() == QEvent::WindowActivate && FocusIsOnNoControl())
+        GiveFocusByItself(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && watched == defaultButton_ &&
+        defaultButton_->isEnabled() && isVisible() && FocusIsOnNoControl()) {
+        GiveFocusByItself(Qt::OtherFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Form::focusNextPrevChild(bool next) {
+    // Asked both for the user's Tab and when the control that has the focus is disabled or
+    // hidden; only the first is the user's choice.
+    const QWidget* focus = focusWidget();
+    if (focus != nullptr && focus != this && (!focus->isEnabled() || !focus->isVisibleTo(this))) {
+        GiveFocusByItself(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centred_)
@@ -112,6 +183,24 @@ void Form::keyPressEvent(QKeyEvent* event) {
 
 Dialog::Dialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
+void Dialog::CountAsProgramWindow() {
+    auto& dialogs = CountedDialogs();
+    if (std::find(dialogs.begin(), dialogs.end(), this) != dialogs.end())
+        return;
+    dialogs.push_back(this);
+    // Closed by any of its buttons or its close box, or destroyed without closing.
+    auto closed = [dialog = this] {
+        auto& open = CountedDialogs();
+        const auto at = std::find(open.begin(), open.end(), dialog);
+        if (at == open.end())
+            return;
+        open.erase(at);
+        ProgramEnds();
+    };
+    connect(this, &QDialog::finished, closed);
+    connect(this, &QObject::destroyed, closed);
+}
+
 void Dialog::keyPressEvent(QKeyEvent* event) {
     // Escape and the rest keep the dialog's own meaning.
     if (!PressForEnter(*this, defaultButton_, *event))
@@ -123,13 +212,20 @@ std::vector<Form*> Form::LoadedForms() {
 }
 
 void Form::EndProgram() {
-    // Unloading the last form ends the program; with none loaded it ends here.
+    // Closing the last window ends the program; with none open it ends here.
     const std::vector<Form*> forms = Loaded();
-    if (forms.empty()) {
+    std::vector<QPointer<Dialog>> dialogs;
+    for (Dialog* dialog : CountedDialogs())
+        dialogs.emplace_back(dialog);
+    if (forms.empty() && dialogs.empty()) {
         ProgramEnds();
         return;
     }
     g_ending = true;
+    for (const QPointer<Dialog>& dialog : dialogs) {
+        if (dialog)
+            dialog->reject();
+    }
     for (Form* form : forms)
         form->Unload();
     g_ending = false;

@@ -29,3 +29,9 @@ QPushButton* EditorPage::MakeButton(const char* name, const QString& text, int l
     button->setText(text);
     return button;
 }
+
+QPushButton* EditorPage::MakeBackButton() {
+    QPushButton* button = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    TakesFocusOnlyFromUser(button);
+    return button;
+}

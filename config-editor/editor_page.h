@@ -24,6 +24,9 @@ protected:
                       int height, QWidget* parent = nullptr);
     QPushButton* MakeButton(const char* name, const QString& text, int left, int top, int width,
                             int height);
+    // btnBack "< &Back" at its place beside the page's last button; it takes the focus only from
+    // the user.
+    QPushButton* MakeBackButton();
 
 private:
     static void Place(QWidget* widget, const char* name, int left, int top, int width, int height);

@@ -103,7 +103,7 @@ frmStep1::frmStep1() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - Sy
     label("lblIcon", "Icon directory:", 240, 3420, 1980);
     txtIcon = MakeBox("txtIcon", 2250, 3420, 4080);
 
-    btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    btnBack = MakeBackButton();
     btnBack->setEnabled(false);
     btnNext = MakeButton("btnNext", QStringLiteral("&Next >"), 5280, 4080, 1155, 315);
     SetDefaultButton(btnNext);

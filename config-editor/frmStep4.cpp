@@ -96,7 +96,7 @@ frmStep4::frmStep4() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - Re
         chk[i]->setText(CaptionOf(Boxes()[i]));
         chk[i]->setFont(captionFont);
     }
-    btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    btnBack = MakeBackButton();
     btnDone = MakeButton("btnDone", QStringLiteral("&Done"), 5280, 4080, 1155, 315);
     SetDefaultButton(btnDone);
     connect(btnBack, &QPushButton::clicked, this, [this] { btnBack_Click(); });

@@ -70,6 +70,9 @@ dlgAddType::dlgAddType(TypeListPage& page, const TypeListWords& words)
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     // Discarded when it closes, so the next Add opens it empty.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    // It can outlive every page (Done on the association page, a page's close box), and what is
+    // typed into it is still to be written: the editor runs on while it is open.
+    CountAsProgramWindow();
 }
 
 void dlgAddType::BelongTo(TypeListPage* page) {
@@ -107,7 +110,7 @@ TypeListPage::TypeListPage(const TypeListWords& words)
     ListView1->setItemsExpandable(false);
     ListView1->setColumnCount(0);
     btnAdd = MakeButton("btnAdd", QStringLiteral("Add"), 120, 4080, 1155, 315);
-    btnBack = MakeButton("btnBack", QStringLiteral("< &Back"), 3960, 4080, 1155, 315);
+    btnBack = MakeBackButton();
     btnNext = MakeButton("btnNext", QStringLiteral("&Next >"), 5280, 4080, 1155, 315);
     SetDefaultButton(btnNext);
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAdd_Click(); });

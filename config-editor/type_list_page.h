@@ -28,7 +28,8 @@ struct TypeListWords {
 
 // The add dialog: an extension and its value; OK adds the row and writes the key. It outlives
 // the page it was opened from: left open when that page goes, its OK still writes the key (which
-// needs nothing of the page), and the next page of its kind takes it over.
+// needs nothing of the page), and the next page of its kind takes it over. It is a window of the
+// editor: the program does not end while it is open.
 class dlgAddType : public Dialog {
 public:
     dlgAddType(TypeListPage& page, const TypeListWords& words);

@@ -17,6 +17,9 @@ frmStepMain::frmStepMain()
 
     Text1 = Make<QPlainTextEdit>("Text1", 240, 480, 6135, 2295);
     Text1->setReadOnly(true);
+    // Read-only, yet with a caret that the keys move and the view follows, as in a read-only
+    // multi-line edit box: Ctrl+End and Ctrl+Home go to the agreement's end and start.
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setPlainText(LicenceAgreementText());
 
@@ -26,7 +29,7 @@ frmStepMain::frmStepMain()
     Option2->setText(QStringLiteral("I do not accept the License Agreement"));
 
     // No Back here: Cancel stands in Back's place.
-    btn_Cancel = MakeButton("btn_Cancel", QStringLiteral("&Cancel"), 3720, 3720, 1150, 320);
+    btn_Cancel = MakeCancelButton("btn_Cancel", QStringLiteral("&Cancel"), 3720);
     btn_Next = MakeNextButton("btn_Next", QStringLiteral("&Next >"));
     connect(btn_Cancel, &QPushButton::clicked, this, [this] { btn_Cancel_Click(); });
     connect(btn_Next, &QPushButton::clicked, this, [this] { btn_Next_Click(); });

@@ -46,12 +46,16 @@ QLabel* WizardPage::MakeLabel(const char* name, const QString& text, int left, i
     return label;
 }
 
-QPushButton* WizardPage::MakeCancelButton(const char* name, const QString& text) {
-    return MakeButton(name, text, 2400, 3720, 1150, 320);
+QPushButton* WizardPage::MakeCancelButton(const char* name, const QString& text, int left) {
+    QPushButton* button = MakeButton(name, text, left, 3720, 1150, 320);
+    TakesFocusOnlyFromUser(button);
+    return button;
 }
 
 QPushButton* WizardPage::MakeBackButton(const char* name, const QString& text) {
-    return MakeButton(name, text, 3720, 3720, 1150, 320);
+    QPushButton* button = MakeButton(name, text, 3720, 3720, 1150, 320);
+    TakesFocusOnlyFromUser(button);
+    return button;
 }
 
 QPushButton* WizardPage::MakeNextButton(const char* name, const QString& text) {

@@ -29,8 +29,10 @@ protected:
                             int height);
     QLabel* MakeLabel(const char* name, const QString& text, int left, int top, int width,
                       int height);
-    // The three buttons of the common layout, at their common places.
-    QPushButton* MakeCancelButton(const char* name, const QString& text);
+    // The three buttons of the common layout, at their common places (the agreement page puts
+    // its Cancel at `left` 3720, where Back stands elsewhere). Cancel and Back take the focus
+    // only from the user.
+    QPushButton* MakeCancelButton(const char* name, const QString& text, int left = 2400);
     QPushButton* MakeBackButton(const char* name, const QString& text);
     QPushButton* MakeNextButton(const char* name, const QString& text);  // the default button
 

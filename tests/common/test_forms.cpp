@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -202,6 +203,123 @@ TEST_F(FormsTest, ADialogFollowsTheSameEnterRule) {
     QTest::keyClick(w.box, Qt::Key_Escape);
     EXPECT_FALSE(w.window->isVisible());
     delete w.window;
+}
+
+// A page of the wizard's shape without a box: Cancel and Back, which take the focus only from the
+// user, and Next, the default button; a record of which button each key pressed.
+struct ButtonsPage {
+    ButtonsPage() {
+        window->TakesFocusOnlyFromUser(cancel);
+        window->TakesFocusOnlyFromUser(back);
+        window->SetDefaultButton(next);
+        int left = 0;
+        for (QPushButton* b : {cancel, back, next}) {
+            b->setGeometry(left, 0, 60, 20);
+            b->show();  // made after the page was shown
+            left += 64;
+            QObject::connect(b, &QPushButton::clicked,
+                             [this, b] { pressed.push_back(b->text().toStdString()); });
+        }
+        window->resize(200, 40);
+    }
+    PageA* window = SwitchTo<PageA>(nullptr);
+    QPushButton* cancel = new QPushButton(QStringLiteral("cancel"), window);
+    QPushButton* back = new QPushButton(QStringLiteral("back"), window);
+    QPushButton* next = new QPushButton(QStringLiteral("next"), window);
+    std::vector<std::string> pressed;
+};
+
+TEST_F(FormsTest, WithNothingToFocusTheFormKeepsTheFocusAndEnterPressesNothing) {
+    ButtonsPage page;
+    page.next->setEnabled(false);
+    ASSERT_TRUE(FormHarness::Activate(page.window));
+    EXPECT_EQ(QApplication::focusWidget(), page.window);
+    FormHarness::Type(page.window, Qt::Key_Return);
+    ASSERT_TRUE(FormHarness::ComeBackTo(page.window));
+    EXPECT_EQ(QApplication::focusWidget(), page.window);
+    FormHarness::Type(page.window, Qt::Key_Return);
+    EXPECT_EQ(page.pressed, std::vector<std::string>{});
+
+    // Next, enabled, takes the focus; Enter presses it.
+    page.next->setEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), page.next);
+    ASSERT_TRUE(FormHarness::ComeBackTo(page.window));
+    EXPECT_EQ(QApplication::focusWidget(), page.next);
+    FormHarness::Type(page.window, Qt::Key_Return);
+    EXPECT_EQ(page.pressed, std::vector<std::string>{"next"});
+}
+
+TEST_F(FormsTest, CancelOrBackThatTheUserFocusedTakesEnterAndKeepsTheFocus) {
+    const struct {
+        bool nextEnabled;
+        std::vector<Qt::Key> keys;  // before Enter
+        const char* pressed;
+    } cases[] = {
+        {false, {Qt::Key_Tab}, "cancel"},
+        {false, {Qt::Key_Tab, Qt::Key_Tab}, "back"},
+        {true, {Qt::Key_Tab}, "cancel"},  // from Next, round to the first
+        {true, {Qt::Key_Backtab}, "back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed);
+        ButtonsPage page;
+        page.next->setEnabled(c.nextEnabled);
+        ASSERT_TRUE(FormHarness::Activate(page.window));
+        for (Qt::Key key : c.keys)
+            FormHarness::Type(page.window, key);
+        ASSERT_TRUE(FormHarness::ComeBackTo(page.window));
+        FormHarness::Type(page.window, Qt::Key_Return);
+        EXPECT_EQ(page.pressed, std::vector<std::string>{c.pressed});
+        page.window->Unload();
+    }
+}
+
+TEST_F(FormsTest, AControlThatLosesTheFocusByBeingDisabledOrHiddenHandsItToNeitherCancelNorBack) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        ButtonsPage page;
+        ASSERT_TRUE(FormHarness::Activate(page.window));
+        ASSERT_EQ(QApplication::focusWidget(), page.next);
+        if (hide)
+            page.next->hide();
+        else
+            page.next->setEnabled(false);
+        EXPECT_EQ(QApplication::focusWidget(), page.window);
+        FormHarness::Type(page.window, Qt::Key_Return);
+        EXPECT_EQ(page.pressed, std::vector<std::string>{});
+        page.window->Unload();
+    }
+}
+
+TEST_F(FormsTest, ACountedDialogKeepsTheProgramRunningUntilItCloses) {
+    for (const bool accept : {true, false}) {
+        auto* page = SwitchTo<PageA>(nullptr);
+        auto* dialog = new Dialog(page);
+        dialog->CountAsProgramWindow();
+        dialog->setParent(nullptr, dialog->windowFlags());  // outlives its page
+        dialog->show();
+        const int ends = harness.programEnds;
+        page->Unload();
+        EXPECT_EQ(harness.programEnds, ends) << "the dialog is open";
+        if (accept)
+            dialog->accept();
+        else
+            dialog->close();  // its close box
+        EXPECT_EQ(harness.programEnds, ends + 1);
+        delete dialog;
+        EXPECT_EQ(harness.programEnds, ends + 1) << "it ends once";
+    }
+    // Ending the program closes a counted dialog as well, and ends once.
+    SwitchTo<PageA>(nullptr);
+    QPointer<Dialog> dialog = new Dialog();
+    dialog->CountAsProgramWindow();
+    dialog->show();
+    const int ends = harness.programEnds;
+    Form::EndProgram();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(harness.programEnds, ends + 1);
+    delete dialog.data();
 }
 
 TEST_F(FormsTest, PlainMessagesCarryTheProgramTitleAndNoIcon) {

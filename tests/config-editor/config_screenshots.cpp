@@ -2,6 +2,9 @@
 // fresh machine with a small system.conf, into the folder given as argument, so a developer can
 // look at the layout: config_screenshots <folder>.
 #include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <cstdio>
 #include <filesystem>
 
@@ -43,9 +46,25 @@ int main(int argc, char** argv) {
     auto* step3 = SwitchTo<frmStep3>(step2);
     tool.Save(*step3, QStringLiteral("frmStep3"));
     step3->btnAdd->click();
-    tool.Save(*step3->AddDialog, QStringLiteral("dlgAddIcon"));
+    // It outlives its page.
+    QPointer<dlgAddType> dialog = step3->AddDialog;
+    tool.Save(*dialog, QStringLiteral("dlgAddIcon"));
     auto* step4 = SwitchTo<frmStep4>(step3);
     tool.Save(*step4, QStringLiteral("frmStep4"));
+
+    // An add dialog left open over the association page, which Done then closes: the dialog
+    // stays, with what was typed, and the editor runs on.
+    if (dialog == nullptr)
+        return 1;
+    dialog->Text1->setText(QStringLiteral("ogg"));
+    dialog->Text2->setText(QStringLiteral("ogg.gif"));
+    dialog->raise();
+    tool.SaveScreen({step4, dialog}, QStringLiteral("dlgAddIcon-over-frmStep4"));
+    step4->btnDone->click();
+    QCoreApplication::processEvents();
+    if (dialog.isNull() || !dialog->isVisible() || !Form::LoadedForms().empty())
+        return 1;
+    tool.SaveScreen({dialog}, QStringLiteral("dlgAddIcon-after-Done"));
     Form::EndProgram();
     std::filesystem::current_path("/");
     return 0;

@@ -3,13 +3,17 @@
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/m_globals.h"
 #include "common/twips.h"
 #include "config-editor/config_globals.h"
 #include "config-editor/frmStep3.h"
@@ -185,6 +189,53 @@ TEST_F(AssociationPage, EnterOnTheFocusedBackButtonGoesBackAndSavesNothing) {
     EXPECT_EQ(ExtLine(), "mp3");
     EXPECT_NE(harness.Find<frmStep3>(), nullptr);
     EXPECT_EQ(harness.programEnds, 0);
+}
+
+TEST_F(AssociationPage, AnOpenAddDialogKeepsTheEditorRunningWhenTheLastPageClosesAndItsOkWrites) {
+    const struct {
+        const char* how;
+        bool toAssociationPage;  // else the last page is the icon-type page itself
+        std::function<void(Form&)> closeLastPage;
+        const char* ext;  // afterwards
+    } ways[] = {
+        {"Done", true, [](Form& page) { dynamic_cast<frmStep4&>(page).btnDone->click(); },
+         "mp3 wav"},
+        {"the association page's close box", true, [](Form& page) { page.close(); }, "mp3"},
+        {"the icon-type page's close box", false, [](Form& page) { page.close(); }, "mp3"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        WriteExt("mp3");
+        const int ends = harness.programEnds;
+        auto* icon = SwitchTo<frmStep3>(nullptr);
+        icon->btnAdd->click();
+        QPointer<dlgAddType> dialog = icon->AddDialog;
+        ASSERT_FALSE(dialog.isNull());
+        dialog->Text1->setText("ogg");
+        Form* last = icon;
+        if (way.toAssociationPage) {
+            icon->btnNext->click();
+            last = harness.Find<frmStep4>();
+            ASSERT_NE(last, nullptr);
+            last->findChild<QCheckBox*>("chkWav")->setChecked(true);
+        }
+        way.closeLastPage(*last);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(harness.LoadedCount(), 0u);
+        EXPECT_EQ(harness.programEnds, ends) << "the dialog is still open";
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->Text1->text(), "ogg");
+        EXPECT_EQ(ExtLine(), way.ext);
+
+        dialog->Text2->setText("ogg.gif");
+        dialog->OKButton->click();
+        EXPECT_EQ(ReadIniValue("ICON-types", "ogg", "", kConf), "ogg.gif");
+        EXPECT_EQ(harness.programEnds, ends + 1) << "the last window is closed";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(harness.programEnds, ends + 1);
+    }
 }
 
 TEST_F(AssociationPage, ATokenPastThe254thCharacterIsNotSeen) {

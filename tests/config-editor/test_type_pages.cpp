@@ -2,6 +2,7 @@
 // their dialogs, and the way between the pages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "editor_fixture.h"
 
 using config_test::EditorTest;
+using testing_support::FormHarness;
 
 namespace {
 
@@ -404,6 +407,34 @@ TEST_F(TypePages, EnterInTheListPressesNextAndOnAFocusedButtonPressesThatButton)
     auto* icon = SwitchTo<frmStep3>(harness.Find<frmStep1>());
     harness.PressEnterOn(icon->ListView1);
     EXPECT_NE(harness.Find<frmStep4>(), nullptr);
+}
+
+// Where each page of the editor puts the focus by itself when it becomes active, and again when
+// the user comes back to it: never on Back.
+TEST_F(TypePages, NoPageGivesTheFocusToBackByItself) {
+    WriteConfigIni(kConf);
+    const struct {
+        const char* page;
+        std::function<Form*()> open;
+        const char* focus;
+    } cases[] = {
+        {"system", [] { return SwitchTo<frmStep1>(nullptr); }, "txtWeb"},
+        {"mime", [] { return SwitchTo<frmStep2>(nullptr); }, "ListView1"},
+        {"icon", [] { return SwitchTo<frmStep3>(nullptr); }, "ListView1"},
+        {"association", [] { return SwitchTo<frmStep4>(nullptr); }, "chkMp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        Form* page = c.open();
+        ASSERT_NE(page, nullptr);
+        for (int time = 0; time < 2; ++time) {
+            ASSERT_TRUE(time == 0 ? FormHarness::Activate(page) : FormHarness::ComeBackTo(page));
+            const QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->objectName().toStdString(), c.focus);
+        }
+        page->Unload();
+    }
 }
 
 TEST_F(TypePages, TheAddDialogStoresWhatIsTypedInTheCodePageAndKeepsOneLine) {

@@ -2,6 +2,8 @@
 // attribute walks, the service commands, the per-user settings and `basedir`, and the page's
 // buttons in every state.
 #include <sys/resource.h>
+
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -15,12 +17,14 @@
 #include "common/m_globals.h"
 #include "installer/frmCopyFiles.h"
 #include "installer/frmStep2.h"
+#include "installer/frmStep3.h"
 #include "installer_fixture.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
+using testing_support::FormHarness;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 namespace fs = std::filesystem;
@@ -288,6 +292,105 @@ TEST_F(CopyFiles, AFullDiskIsDiskFullAndLeavesNoPartOfANewFile) {
     EXPECT_FALSE(page->btnNext->isEnabled());
     EXPECT_TRUE(fs::exists(c / "Apache/cgi-bin/rmscan")) << "the step before copied";
     EXPECT_FALSE(fs::exists(c / "Apache/cgi-bin/system.conf"));
+}
+
+// --- the keys on the copy page, as the user presses them on the shown window ---
+
+class CopyPageKeys : public CopyFiles {
+protected:
+    // Opens the page as Step 2's Next does and lets the window system make it active.
+    frmCopyFiles* OpenShown() {
+        frmCopyFiles* page = SwitchTo<frmCopyFiles>(nullptr);
+        EXPECT_TRUE(FormHarness::Activate(page));
+        return page;
+    }
+
+    // Each message box is a window of its own, as the real one is: it becomes the active
+    // window, and once answered the window system gives the activation back to `owner`
+    // through the event queue, after the code that showed the box has run on.
+    void BoxesAreWindowsOver(QWidget* owner) {
+        SetMessageBoxHandler([this, owner](const MessageBoxRequest& request) {
+            harness.messages.push_back(request);
+            QWidget box;
+            box.setWindowTitle(QString::fromStdString(request.caption));
+            box.setGeometry(0, 0, 120, 60);
+            box.show();
+            EXPECT_TRUE(FormHarness::Activate(&box));
+            box.hide();
+            owner->activateWindow();
+        });
+    }
+
+    // The page is still the one open page, and the program has not ended.
+    bool StillOnThePage(frmCopyFiles* page) const {
+        return harness.programEnds == 0 && harness.Find<frmCopyFiles>() == page &&
+               harness.LoadedCount() == 1u;
+    }
+};
+
+TEST_F(CopyPageKeys, AfterACopyNextHasTheFocusAndEnterOpensStep3) {
+    frmCopyFiles* page = OpenShown();
+    // The copy's timer fires a second after the page opened.
+    ASSERT_TRUE(QTest::qWaitFor([page] { return page->Label1->text() == "Done!"; }, 10000));
+    EXPECT_EQ(QApplication::focusWidget(), page->btnNext);
+    // The user goes to another window and comes back.
+    ASSERT_TRUE(FormHarness::ComeBackTo(page));
+    EXPECT_EQ(QApplication::focusWidget(), page->btnNext);
+    FormHarness::Type(page, Qt::Key_Return);
+    EXPECT_EQ(harness.programEnds, 0);
+    EXPECT_NE(harness.Find<frmStep3>(), nullptr);
+    EXPECT_EQ(harness.Find<frmCopyFiles>(), nullptr);
+}
+
+TEST_F(CopyPageKeys, AfterAFailedCopyEnterPressesNothing) {
+    fs::remove_all(media / "rs_lib");
+    frmCopyFiles* page = OpenShown();
+    BoxesAreWindowsOver(page);
+    page->Timer1_Timer();
+    ASSERT_EQ(harness.MessageTexts().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    harness.Wait(100);
+    EXPECT_NE(QApplication::focusWidget(), page->btnCancel);
+    EXPECT_NE(QApplication::focusWidget(), page->btnBack);
+    FormHarness::Type(page, Qt::Key_Return);
+    ASSERT_TRUE(StillOnThePage(page)) << "program ends: " << harness.programEnds;
+    ASSERT_TRUE(FormHarness::ComeBackTo(page));
+    FormHarness::Type(page, Qt::Key_Return);
+    EXPECT_TRUE(StillOnThePage(page)) << "program ends: " << harness.programEnds;
+}
+
+TEST_F(CopyPageKeys, EnterOnCancelOrBackThatTheUserFocusedPressesIt) {
+    const struct {
+        bool copyFails;
+        std::vector<Qt::Key> keys;  // before Enter
+        bool cancelled;             // else back on Step 2
+    } cases[] = {
+        {false, {Qt::Key_Tab}, true},  // from Next round to Cancel
+        {false, {Qt::Key_Backtab}, false},
+        {true, {Qt::Key_Tab}, true},
+        {true, {Qt::Key_Tab, Qt::Key_Tab}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.copyFails ? "failed" : "copied") + ", " +
+                     std::to_string(c.keys.size()) + " keys");
+        Globals().FilesCopied = false;
+        if (c.copyFails)
+            fs::remove_all(media / "rs_lib");
+        else
+            WriteFile(Made(media / "rs_lib") / "livewatch.so", "plug-in");
+        const int ends = harness.programEnds;
+        frmCopyFiles* page = OpenShown();
+        page->Timer1_Timer();
+        for (Qt::Key key : c.keys)
+            FormHarness::Type(page, key);
+        FormHarness::Type(page, Qt::Key_Return);
+        EXPECT_EQ(harness.programEnds, ends + (c.cancelled ? 1 : 0));
+        EXPECT_EQ(harness.Find<frmCopyFiles>(), nullptr);
+        if (!c.cancelled) {
+            ASSERT_NE(harness.Find<frmStep2>(), nullptr);
+            harness.Find<frmStep2>()->Unload();
+        }
+    }
 }
 
 TEST_F(CopyFiles, AfterASuccessComingBackShowsDoneWithoutCopying) {

@@ -1,6 +1,7 @@
 // The wizard's frame: every page's layout in twips with nothing cut off, and the completion page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,7 +17,12 @@
 #include "installer/frmSearchApache.h"
 #include "installer/frmStep1.h"
 #include "installer/frmStep2.h"
+#include "installer/frmStep3.h"
+#include "installer/frmStep4.h"
+#include "installer/frmStep5.h"
+#include "installer/frmStep6.h"
 #include "installer/frmStepMain.h"
+#include "installer/globals.h"
 #include "support/form_harness.h"
 #include "support/machine_prefix.h"
 #include "support/screenshot_tool.h"
@@ -147,6 +153,61 @@ TEST_P(PageLayoutTest, ControlsStandWhereTheTwipsSayWithNothingCutOff) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageLayoutTest, ::testing::Range<std::size_t>(0, 7),
                          [](const auto& info) { return std::string(Pages()[info.param].name); });
+
+// Where each page puts the focus by itself when it becomes active, and again when the user comes
+// back to it: never on Cancel or Back, which Enter would then press.
+TEST(PageFocus, NoPageGivesTheFocusToCancelOrBackByItself) {
+    const struct {
+        const char* page;
+        std::function<Form*()> open;
+        const char* focus;  // the control's name; empty: the page keeps it itself
+    } cases[] = {
+        {"agreement", [] { return SwitchTo<frmStepMain>(nullptr); }, "Text1"},
+        {"step1", [] { return SwitchTo<frmStep1>(nullptr); }, "radioApache"},
+        {"search",
+         [] {
+             auto* page = SwitchTo<frmSearchApache>(nullptr);
+             page->Timer1.stop();
+             return page;
+         },
+         ""},
+        {"step2", [] { return SwitchTo<frmStep2>(nullptr); }, "editRoot"},
+        {"copying",
+         [] {
+             auto* page = SwitchTo<frmCopyFiles>(nullptr);
+             page->Timer1.stop();
+             return page;
+         },
+         ""},
+        {"copied, back",  // copied earlier: Cancel and Next enabled, Back disabled
+         [] {
+             Globals().FilesCopied = true;
+             return SwitchTo<frmCopyFiles>(nullptr);
+         },
+         "btnNext"},
+        {"step3", [] { return SwitchTo<frmStep3>(nullptr); }, "editUsername"},
+        {"step4", [] { return SwitchTo<frmStep4>(nullptr); }, "editLogin"},
+        {"step5", [] { return SwitchTo<frmStep5>(nullptr); }, "editLogin"},
+        {"step6", [] { return SwitchTo<frmStep6>(nullptr); }, "editWeb"},
+        {"complete", [] { return SwitchTo<frmComplete>(nullptr); }, "btnFinish"},
+    };
+    testing_support::ScopedMachine machine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        FormHarness harness("install");
+        Globals() = {};
+        Form* page = c.open();
+        ASSERT_NE(page, nullptr);
+        for (int time = 0; time < 2; ++time) {
+            ASSERT_TRUE(time == 0 ? FormHarness::Activate(page) : FormHarness::ComeBackTo(page));
+            // Enter goes to the window when the page keeps the focus, as when nothing has it.
+            const QWidget* focus = QApplication::focusWidget();
+            const bool onNoControl = focus == nullptr || focus == page;
+            EXPECT_EQ(onNoControl ? std::string() : focus->objectName().toStdString(), c.focus);
+        }
+    }
+    Globals() = {};
+}
 
 TEST(CompletionPage, FinishEndsTheProgram) {
     FormHarness harness("install");

@@ -1,9 +1,11 @@
 // Next, Back and Cancel on the licence agreement, Step 1, the search window and Step 2.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include "common/dlgFolderPick.h"
 #include "common/edit_box.h"
@@ -200,6 +202,31 @@ TEST_F(PageFlow, EnterOnTheAgreementsControlsPressesNext) {
     ASSERT_NE(harness.Find<frmStep1>(), nullptr);
     harness.PressEnterOn(harness.Find<frmStep1>()->radioApache);
     EXPECT_NE(harness.Find<frmSearchApache>(), nullptr);
+}
+
+TEST_F(PageFlow, CtrlEndAndCtrlHomeTakeTheAgreementsCaretAndViewToItsEndAndStart) {
+    frmStepMain* page = Start();
+    ASSERT_TRUE(testing_support::FormHarness::Activate(page));
+    harness.Wait(50);
+    ASSERT_EQ(QApplication::focusWidget(), page->Text1) << "the box takes the focus by itself";
+    const QScrollBar* bar = page->Text1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QString text = page->Text1->toPlainText();
+
+    testing_support::FormHarness::Type(page, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(page->Text1->textCursor().atEnd());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    testing_support::FormHarness::Type(page, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(page->Text1->textCursor().atStart());
+    EXPECT_EQ(bar->value(), 0);
+
+    // Still read-only; Enter still goes to Next.
+    testing_support::FormHarness::Type(page, Qt::Key_X);
+    testing_support::FormHarness::Type(page, Qt::Key_Delete);
+    EXPECT_EQ(page->Text1->toPlainText(), text);
+    page->Option1->setChecked(true);
+    testing_support::FormHarness::Type(page, Qt::Key_Return);
+    EXPECT_NE(harness.Find<frmStep1>(), nullptr);
 }
 
 TEST_F(PageFlow, BoxesFilledByTheWizardShowTheStartOfTheirText) {

@@ -97,6 +97,31 @@ public:
         QTest::keyClick(control, Qt::Key_Return);
     }
 
+    // Makes `window` the active window, as the window system does when it is shown or clicked,
+    // and waits until it is. False when it did not become active.
+    static bool Activate(QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+
+    // The user goes to another window and comes back to `window`, which is deactivated and then
+    // activated again.
+    static bool ComeBackTo(QWidget* window) {
+        QWidget elsewhere;
+        elsewhere.setGeometry(0, 0, 50, 50);
+        elsewhere.show();
+        if (!Activate(&elsewhere))
+            return false;
+        elsewhere.hide();
+        return Activate(window);
+    }
+
+    // A key typed into the active window `window`, delivered as the window system delivers it:
+    // to the control that has the focus there, or to the window when none has.
+    static void Type(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+    }
+
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> texts;
         for (const auto& m : messages)
