@@ -484,8 +484,11 @@ bool WriteStaysIn(const std::string& folder, const std::string& path) {
     fs::path host = HostPath(path).lexically_normal();
     if (top.empty() || host.empty() || !IsAtOrBelow(top, host))
         return false;
-    // The deepest part that exists decides; what lies below it is made new, inside it.
     std::error_code ec;
+    // Nothing can be written into a folder that is not there: the write fails on its own.
+    if (!fs::exists(fs::symlink_status(top, ec)))
+        return true;
+    // The deepest part that exists decides; what lies below it is made new, inside it.
     while (!fs::exists(fs::symlink_status(host, ec)) && host.has_relative_path() &&
            IsAtOrBelow(top, host.parent_path())) {
         host = host.parent_path();

@@ -121,7 +121,8 @@ Error DeleteFiles(const std::string& pattern, const std::string& within = {});
 // a link): `path` lies below it, and every link on the way down to it, its last part too, leads to
 // a place inside the folder's real location. A link that leads nowhere does not keep to it, since
 // the write would make its target wherever it points; parts that do not exist yet will be made
-// inside. What changes one file asks this of the folder it was given before it writes.
+// inside, and a folder that does not exist holds nothing to write through. What changes one file
+// asks this of the folder it was given before it writes.
 bool WriteStaysIn(const std::string& folder, const std::string& path);
 
 // Creates (or, with `overwrite`, replaces) a text file holding exactly `text`, written whole

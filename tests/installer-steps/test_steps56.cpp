@@ -290,6 +290,14 @@ TEST_F(Step6, PlantedLinksOutOfTheMachineAreNotWrittenThrough) {
         fs::remove(folder);
     }
 
+    // A folder that is not there holds no link: its write fails as it always has.
+    fs::rename(elsewhere / "Bin", elsewhere / "Bin.away");
+    step6->btnNext->click();
+    ASSERT_EQ(harness.messages.size(), ++shown);
+    EXPECT_NE(harness.messages.back().text.find("\n\rPath not found"), std::string::npos)
+        << harness.messages.back().text;
+    fs::rename(elsewhere / "Bin.away", elsewhere / "Bin");
+
     step6->btnNext->click();
     EXPECT_EQ(harness.messages.size(), shown);
     ASSERT_NE(harness.Find<frmComplete>(), nullptr);
