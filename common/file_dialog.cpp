@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
@@ -18,11 +19,23 @@ FileOpenHandler& CurrentHandler() {
     return handler;
 }
 
+// The toolkit's dialog keeps its state (the folders visited, its sizes) in per-user settings of
+// the toolkit's own, in the user's home, and a desktop's native dialog keeps a list of recent
+// files there too. No program writes outside its machine, and the dialog needs nothing kept: it
+// always starts where the common dialog would. So the toolkit's own dialog is used, and its
+// per-user settings are given a folder that cannot hold a file, where nothing is read or kept.
+void KeepNoToolkitSettings() {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
 std::optional<std::string> ShowToolkitDialog(const FileOpenRequest& request) {
+    KeepNoToolkitSettings();
     // The dialog starts in the program's current folder, as the common dialog does.
     const std::filesystem::path start = platform::HostPath(platform::CurrentDirectory());
     QFileDialog dialog(QApplication::activeWindow(), FromCodePage(request.title),
                        QFile::decodeName(start.string().c_str()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QStringList filters;

@@ -60,14 +60,14 @@ platform::Error ClearAttributes(platform::FolderWalk& walk) {
             continue;
         if ((entry.attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0) {
             // A link out of the folder, or back into one the walk is in, is not entered.
-            if (!walk.Enter(entry.name))
+            if (!walk.Enter(entry))
                 continue;
             platform::Error error = ClearAttributes(walk);
             walk.Leave();
             if (error)
                 return error;
         } else if (platform::Error error =
-                       walk.SetAttributes(entry.name, platform::FILE_ATTRIBUTE_NORMAL)) {
+                       walk.SetAttributes(entry, platform::FILE_ATTRIBUTE_NORMAL)) {
             return error;
         }
     }

@@ -18,12 +18,29 @@
 
 namespace {
 
+constexpr const char* kFso = "Scripting.FileSystemObject";
+
+// Each file is written into a folder this page was given, and a link there that leads out of that
+// folder is not written through, as the copy page writes through none out of its destinations:
+// the cgi folder and the streaming server's Bin folder as Step 2 left them (the copy page's
+// destinations), the system folder, and "Program Files" and the Start menu's programs folder,
+// which hold the program and group folders that this page makes itself (a folder of that name
+// that is a link out of them is refused too). Any of those folders may itself be a link, where
+// the server or the machine put it.
+platform::Error KeepsTo(const std::string& folder, const std::string& file, const char* source) {
+    if (platform::WriteStaysIn(folder, file))
+        return {};
+    return platform::MakeError(platform::kPermissionDenied, source);
+}
+
 // Copies `name` from `source` into `folder` as a writable file. Files from read-only media keep
 // that attribute when copied; like the copy page, this clears it (also from a copy an earlier
 // installation left read-only), so the next installation can overwrite them.
 platform::Error CopyWritable(const std::string& source, const std::string& name,
-                             const std::string& folder) {
+                             const std::string& folder, const std::string& given) {
     const std::string copy = folder + "\\" + name;
+    if (platform::Error error = KeepsTo(given, copy, kFso))
+        return error;
     if (platform::FileExists(copy)) {
         if (platform::Error error =
                 platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL)) {
@@ -83,13 +100,16 @@ platform::Error frmStep6::Finish() {
     WriteIniValue("System", "virtualdir", "http://" + typedRealServer + ":8080/ramgen", settings);
     WriteIniValue("System", "virtualmms", "http://" + typedRealServer + ":8080/asxgen", settings);
 
-    for (const std::string& copy :
-         {GetSystemDir() + "\\qmconfig.cfg", g.StreamServerDir + "\\Bin\\qmconfig.cfg"}) {
+    for (const std::string& folder : {GetSystemDir(), g.StreamServerDir + "\\Bin"}) {
+        const std::string copy = folder + "\\qmconfig.cfg";
+        if (platform::Error error = KeepsTo(folder, copy, kFso))
+            return error;
         if (platform::Error error = WriteQmConfig(copy, g.DbUser, g.DbPassword))
             return error;
     }
 
-    const std::string programDir = GetWindowsDir().substr(0, 3) + "Program Files" + "\\Orvane";
+    const std::string programFiles = GetWindowsDir().substr(0, 3) + "Program Files";
+    const std::string programDir = programFiles + "\\Orvane";
     if (!platform::FolderExists(programDir)) {
         if (platform::Error error = platform::CreateFolder(programDir))
             return error;
@@ -99,26 +119,34 @@ platform::Error frmStep6::Finish() {
     const struct {
         const char* name;
         std::string destination;
-    } copies[] = {{"config.exe", g.CgiDir},
-                  {"Uninstall.exe", programDir},
-                  {"uninstall.lst", programDir},
-                  {"mscomctl.ocx", programDir}};
+        std::string given;
+    } copies[] = {{"config.exe", g.CgiDir, g.CgiDir},
+                  {"Uninstall.exe", programDir, programFiles},
+                  {"uninstall.lst", programDir, programFiles},
+                  {"mscomctl.ocx", programDir, programFiles}};
     for (const auto& copy : copies) {
-        if (platform::Error error = CopyWritable(source, copy.name, copy.destination))
+        if (platform::Error error = CopyWritable(source, copy.name, copy.destination, copy.given)) {
             return error;
+        }
     }
 
-    const std::string groupDir =
-        ReadRegString(platform::HKEY_CURRENT_USER,
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      "Programs", "") +
-        "\\Orvane";
+    const std::string programs = ReadRegString(
+        platform::HKEY_CURRENT_USER,
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs", "");
+    const std::string groupDir = programs + "\\Orvane";
     if (!platform::FolderExists(groupDir)) {
         if (platform::Error error = platform::CreateFolder(groupDir))
             return error;
     }
+    const std::string url = groupDir + "\\Orvane v2.0.url";
+    if (platform::Error error = KeepsTo(programs, url, kFso))
+        return error;
+    if (platform::Error error = WriteUrlShortcut(url, "http://" + webAddress))
+        return error;
+    // The shortcut files get ".lnk" on their names.
+    constexpr const char* kShell = "WScript.Shell";
     if (platform::Error error =
-            WriteUrlShortcut(groupDir + "\\Orvane v2.0.url", "http://" + webAddress)) {
+            KeepsTo(programs, groupDir + "\\Configuration Editor.lnk", kShell)) {
         return error;
     }
     if (platform::Error error =
@@ -126,6 +154,8 @@ platform::Error frmStep6::Finish() {
                            g.CgiDir + "\\config.exe", g.CgiDir)) {
         return error;
     }
+    if (platform::Error error = KeepsTo(programs, groupDir + "\\Uninstall.lnk", kShell))
+        return error;
     return CreateShortcut(groupDir + "\\Uninstall", "Uninstall", programDir + "\\uninstall.exe",
                           programDir);
 }

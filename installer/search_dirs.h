@@ -1,7 +1,8 @@
 #pragma once
 // The depth-first search for a file below a folder: each folder's own entries are looked at
-// before any of its sub-folders, and folders whose names begin with "." are not entered, nor are
-// links that lead out of the folder searched or back into a folder the search is in.
+// before any of its sub-folders, and folders whose names begin with "." are not entered. The search
+// only reads, so it follows folder links wherever they lead, but never one back into a folder it
+// is in already.
 #include <functional>
 #include <string>
 

@@ -149,7 +149,10 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-// A folder copy: the walk through the source and the walk through the destination beside it.
+// A folder copy: the walk through the source and the walk through the destination beside it. The
+// source is only read, so its links are followed wherever they lead (a file link is copied as
+// the file it names, a folder link as a folder); the destination is written, so no link in it
+// may lead out of it.
 struct CopyWalk {
     WalkPath source;
     WalkPath destination;
@@ -198,10 +201,19 @@ Error CopyTree(CopyWalk& walk, bool fresh) {
                        std::find(existing.begin(), existing.end(), name) != existing.end());
         std::error_code typeEc;
         if (entry.is_directory(typeEc)) {
-            // A link out of the source, or round a loop back into it, is not copied.
+            // A link back into a folder the copy is reading already would copy it forever: such
+            // a loop is not copied.
             if (!walk.source.Enter(entry))
                 continue;
-            Error err = EnterDestination(walk, target, inTheWay);
+            // Nor is a folder that the copy writes into, reached through a source link: it would
+            // grow while it is being copied.
+            Error err;
+            if (walk.source.ThroughLink() &&
+                IsAtOrBelow(walk.destination.RealRoot(), walk.source.RealFolder())) {
+                err = MakeError(kPermissionDenied, kFso);
+            }
+            if (!err)
+                err = EnterDestination(walk, target, inTheWay);
             if (!err) {
                 err = CopyTree(walk, !inTheWay);
                 walk.destination.Leave();
@@ -234,13 +246,14 @@ std::optional<std::vector<FindData>> ListHost(const fs::path& host, const std::s
     if (withDots) {
         for (const char* dots : {".", ".."}) {
             if (MatchesPattern(dots, namePattern))
-                entries.push_back({dots, FILE_ATTRIBUTE_DIRECTORY});
+                entries.push_back({dots, FILE_ATTRIBUTE_DIRECTORY, {}});
         }
     }
     for (fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        std::string name = CodePageFromUtf8(it->path().filename().string());
+        std::string hostName = it->path().filename().string();
+        std::string name = WindowsName(hostName);
         if (!MatchesPattern(name, namePattern))
             continue;
         unsigned long attrs;
@@ -257,24 +270,9 @@ std::optional<std::vector<FindData>> ListHost(const fs::path& host, const std::s
             if (attrs == 0)
                 attrs = FILE_ATTRIBUTE_NORMAL;
         }
-        entries.push_back({std::move(name), attrs});
+        entries.push_back({std::move(name), attrs, std::move(hostName)});
     }
     return entries;
-}
-
-// The host entry of `folder` that a name of its listing stands for: the name in UTF-8, or, for a
-// host name that the code page cannot hold (listed with "?" in place of what it lacks), the first
-// entry listed under that name.
-fs::path ListedEntry(const fs::path& folder, const std::string& name) {
-    fs::path exact = folder / Utf8FromCodePage(name);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(exact, ec)))
-        return exact;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (CodePageFromUtf8(it->path().filename().string()) == name)
-            return it->path();
-    }
-    return exact;
 }
 
 }  // namespace
@@ -300,8 +298,8 @@ std::optional<std::vector<FindData>> FindFiles(const std::string& pattern) {
     return ListHost(host, namePattern, !IsDriveRoot(host), true);
 }
 
-FolderWalk::FolderWalk(const std::string& folder)
-    : path_(FolderHost(folder)),
+FolderWalk::FolderWalk(const std::string& folder, OutwardLinks outward)
+    : path_(FolderHost(folder), outward),
       driveRoot_(!path_.Folder().empty() && IsDriveRoot(path_.Folder())) {}
 
 std::optional<std::vector<FindData>> FolderWalk::List() const {
@@ -311,9 +309,11 @@ std::optional<std::vector<FindData>> FolderWalk::List() const {
     return ListHost(path_.Folder(), "*.*", depth_ > 0 || !driveRoot_, false);
 }
 
-bool FolderWalk::Enter(const std::string& name) {
+bool FolderWalk::Enter(const FindData& listed) {
+    if (listed.hostName.empty())
+        return false;  // "." and ".."
     std::error_code ec;
-    const fs::directory_entry entry(ListedEntry(path_.Folder(), name), ec);
+    const fs::directory_entry entry(path_.Folder() / listed.hostName, ec);
     if (ec || !path_.Enter(entry))
         return false;
     ++depth_;
@@ -325,9 +325,11 @@ void FolderWalk::Leave() {
     --depth_;
 }
 
-Error FolderWalk::SetAttributes(const std::string& name, unsigned long attributes) {
+Error FolderWalk::SetAttributes(const FindData& listed, unsigned long attributes) {
+    if (listed.hostName.empty())
+        return MakeError(kFileNotFound, ProgramName());
     std::error_code ec;
-    const fs::directory_entry entry(ListedEntry(path_.Folder(), name), ec);
+    const fs::directory_entry entry(path_.Folder() / listed.hostName, ec);
     if (!ec && !path_.Reaches(entry))
         return {};
     return SetFileAttributes(entry.path().string(), attributes);
@@ -437,7 +439,7 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
     } else if (!fs::is_directory(to, ec)) {
         return MakeError(kFileAlreadyExists, kFso);
     }
-    CopyWalk walk{WalkPath(from), WalkPath(to), overwrite};
+    CopyWalk walk{WalkPath(from, OutwardLinks::Followed), WalkPath(to), overwrite};
     return CopyTree(walk, fresh);
 }
 
@@ -455,7 +457,7 @@ Error DeleteFiles(const std::string& pattern, const std::string& within) {
     std::vector<fs::path> matches;
     if (HasWildcards(namePattern)) {
         for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = CodePageFromUtf8(it->path().filename().string());
+            const std::string name = WindowsName(it->path().filename().string());
             if (!it->is_directory(ec) && MatchesPattern(name, namePattern)) {
                 matches.push_back(it->path());
             }
@@ -476,6 +478,23 @@ Error DeleteFiles(const std::string& pattern, const std::string& within) {
             return MakeError(kPathFileAccessError, ProgramName());
     }
     return {};
+}
+
+bool WriteStaysIn(const std::string& folder, const std::string& path) {
+    const fs::path top = HostPath(folder).lexically_normal();
+    fs::path host = HostPath(path).lexically_normal();
+    if (top.empty() || host.empty() || !IsAtOrBelow(top, host))
+        return false;
+    std::error_code ec;
+    // Nothing can be written into a folder that is not there: the write fails on its own.
+    if (!fs::exists(fs::symlink_status(top, ec)))
+        return true;
+    // The deepest part that exists decides; what lies below it is made new, inside it.
+    while (!fs::exists(fs::symlink_status(host, ec)) && host.has_relative_path() &&
+           IsAtOrBelow(top, host.parent_path())) {
+        host = host.parent_path();
+    }
+    return LiesWithin(top, host);
 }
 
 Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite,

@@ -26,43 +26,48 @@ constexpr unsigned long INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 struct FindData {
     std::string name;
     unsigned long attributes = 0;
+    // The host name the entry was listed from (UTF-8; empty for "." and ".."). Several host
+    // names can list as one `name` ("a?.txt" for "a\.txt", "a*.txt" and "a日.txt", whose "日"
+    // the code page lacks), so a walk goes by this, never by `name` mapped again.
+    std::string hostName;
 };
 
 // The entries of a folder that match the pattern in the last part of `pattern`
 // ("C:\Program Files\*.*", "C:\x\*.dll"; "*" and "?" match without regard to case, "*.*" also
 // names without a dot), in the order the file system gives them. "." and ".." come first, as in
 // any folder but a drive's root. Hidden entries are listed too; callers that skip them look at
-// the attributes. Names are in the code page, with "?" for a character that it cannot hold (see
-// platform/paths.h). Nothing (no vector) when the listing cannot be started: the folder does not
-// exist or its drive is not ready.
+// the attributes. Names are in the code page, with "?" for a character that it cannot hold or
+// that no Windows name can (see WindowsName in platform/paths.h). Nothing (no vector) when the
+// listing cannot be started: the folder does not exist or its drive is not ready.
 std::optional<std::vector<FindData>> FindFiles(const std::string& pattern);
 
 // A depth-first walk below one folder, as the installer's search and attribute walk make it. It
 // lists the folder it is in and goes down into a sub-folder and back without mapping a Windows
-// path again (it knows the host folder of each step), and it keeps the link rule of links.h: a
-// sub-folder that is a link out of the walk's folder, or back into a folder already on its path,
-// is not entered, and a file that is a link out of it is left as it is.
+// path again (it knows the host folder of each step, and the host entry behind each name it
+// listed), and it keeps the link rule of links.h: it never goes round a loop, and a walk that
+// changes (outward links refused) neither enters a sub-folder that is a link out of the walk's
+// folder nor changes a file that is one; a walk that only reads follows such links.
 class FolderWalk {
 public:
     // A walk at the Windows folder `folder`; one that does not exist (or whose drive is not
     // ready) lists nothing.
-    explicit FolderWalk(const std::string& folder);
+    explicit FolderWalk(const std::string& folder, OutwardLinks outward = OutwardLinks::Refused);
 
     // The entries of the folder the walk is in, as FindFiles(<folder>\*.*) gives them, except
     // that the attributes hold only the folder and hidden bits: the read-only bit would cost a
     // look at every file. Nothing when the folder cannot be listed.
     std::optional<std::vector<FindData>> List() const;
 
-    // Goes down into the sub-folder `name` of the folder the walk is in; false, and the walk
-    // stays, when there is no such folder or the link rule keeps the walk out.
-    bool Enter(const std::string& name);
+    // Goes down into the sub-folder `entry` of the last List(); false, and the walk stays, when it
+    // is no folder or the link rule keeps the walk out.
+    bool Enter(const FindData& entry);
 
     // Goes back up after Enter.
     void Leave();
 
-    // SetFileAttributes for the entry `name` of the folder the walk is in; an entry that is a
-    // link out of the walk's folder is left as it is (no error).
-    Error SetAttributes(const std::string& name, unsigned long attributes);
+    // SetFileAttributes for `entry` of the last List(); an entry that is a link out of the walk's
+    // folder is left as it is (no error) when outward links are refused.
+    Error SetAttributes(const FindData& entry, unsigned long attributes);
 
 private:
     WalkPath path_;
@@ -98,9 +103,11 @@ Error CopyFile(const std::string& source, const std::string& destination, bool o
 // A destination that ends in "\" is an existing folder that receives a copy of `source` under
 // its own name. Files of the same name (without regard to case) are overwritten, other files
 // stay. Stops at the first failure; what was copied stays. Errors: 76 source or the folder
-// above the destination missing, 70 a read-only file in the way or a destination inside the
-// source, 58 a file where a folder must go. Links inside the source are followed only where they
-// lead to a place inside it, and never round a loop; other links are not copied.
+// above the destination missing, 70 a read-only file in the way, a destination inside the source
+// (or a source link into the destination) or a destination link that leads out of the
+// destination, 58 a file where a folder must go. The source is only read: a link in it is copied
+// as what it names (a file link as the file, a folder link as a folder), wherever it leads, but a
+// link back into a folder that the copy is in already (a loop) is not copied.
 Error CopyFolder(const std::string& source, const std::string& destination, bool overwrite = true);
 
 // Deletes the files that `pattern` names; its last part may hold "*" and "?". Folders are never
@@ -109,6 +116,14 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
 // it. Errors: 76 folder missing, 53 no file matches, 70 the folder lies outside `within`, 75 a
 // matching file is read-only or cannot be deleted (the files before it are gone).
 Error DeleteFiles(const std::string& pattern, const std::string& within = {});
+
+// True when a write of the file `path` keeps to the Windows folder `folder` (which may itself be
+// a link): `path` lies below it, and every link on the way down to it, its last part too, leads to
+// a place inside the folder's real location. A link that leads nowhere does not keep to it, since
+// the write would make its target wherever it points; parts that do not exist yet will be made
+// inside, and a folder that does not exist holds nothing to write through. What changes one file
+// asks this of the folder it was given before it writes.
+bool WriteStaysIn(const std::string& folder, const std::string& path);
 
 // Creates (or, with `overwrite`, replaces) a text file holding exactly `text`, written whole
 // (platform/whole_file.h) with the access that `access` leaves. Errors: 76 folder missing, 58

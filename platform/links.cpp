@@ -35,7 +35,7 @@ bool LiesWithin(const fs::path& folder, const fs::path& path) {
     return Holds(RealLocation(folder), RealLocation(path));
 }
 
-WalkPath::WalkPath(const fs::path& root) {
+WalkPath::WalkPath(const fs::path& root, OutwardLinks outward) : outward_(outward) {
     steps_.push_back({root, RealLocation(root)});
 }
 
@@ -43,6 +43,8 @@ bool WalkPath::Reaches(const fs::directory_entry& entry) const {
     std::error_code ec;
     if (!entry.is_symlink(ec))
         return !ec && !steps_.front().real.empty();
+    if (outward_ == OutwardLinks::Followed)
+        return !steps_.front().real.empty();
     return Holds(steps_.front().real, RealLocation(entry.path()));
 }
 
@@ -50,19 +52,27 @@ bool WalkPath::Enter(const fs::directory_entry& entry) {
     std::error_code ec;
     if (!entry.is_directory(ec) || steps_.front().real.empty())
         return false;
+    Step step{entry.path(), {}, steps_.back().throughLink};
     if (!entry.is_symlink(ec)) {
         // A folder that is no link lies below the real location of the one that holds it.
-        steps_.push_back({entry.path(), steps_.back().real / entry.path().filename()});
-        return true;
-    }
-    fs::path real = RealLocation(entry.path());
-    if (!Holds(steps_.front().real, real))
-        return false;
-    for (const Step& step : steps_) {
-        if (step.real == real)
+        step.real = steps_.back().real / entry.path().filename();
+    } else {
+        step.real = RealLocation(entry.path());
+        step.throughLink = true;
+        if (step.real.empty())
+            return false;
+        if (outward_ == OutwardLinks::Refused && !Holds(steps_.front().real, step.real))
             return false;
     }
-    steps_.push_back({entry.path(), std::move(real)});
+    // Back into a folder the walk is in already would take it round a loop. Only a walk that has
+    // gone through a link can come back: without one each folder lies below the one before.
+    if (step.throughLink) {
+        for (const Step& on : steps_) {
+            if (on.real == step.real)
+                return false;
+        }
+    }
+    steps_.push_back(std::move(step));
     return true;
 }
 

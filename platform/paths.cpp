@@ -159,6 +159,16 @@ fs::path HostChildAmong(const fs::path& folder, const std::vector<std::string>& 
     return folder / name;
 }
 
+std::string WindowsName(std::string_view hostName) {
+    std::string name = CodePageFromUtf8(hostName);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr)
+            c = '?';
+    }
+    return name;
+}
+
 std::string WindowsPath(const fs::path& hostPath) {
     std::error_code ec;
     fs::path host = fs::weakly_canonical(fs::absolute(hostPath), ec);
@@ -178,7 +188,7 @@ std::string WindowsPath(const fs::path& hostPath) {
             continue;
         if (!first)
             out += '\\';
-        out += CodePageFromUtf8(s);
+        out += WindowsName(s);
         first = false;
     }
     return out;

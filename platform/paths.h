@@ -5,8 +5,9 @@
 // components that do not exist yet keep their spelling. Relative paths start at the current
 // folder. Windows paths are 8-bit text in the code page (platform/code_page.h), host names are
 // UTF-8: byte 0x80 in a Windows name is "€" in the host's. Paths that come back to the programs
-// are in the code page, with "?" for a character of a host name that it cannot hold; such a "?"
-// names no file when it is given back (a host name that really holds "?" aside).
+// are in the code page, with "?" for a character of a host name that it cannot hold or that no
+// Windows name can (a backslash, a colon, ...); such a "?" names no file when it is given back (a
+// host name that really holds "?" aside).
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ std::filesystem::path HostChild(const std::filesystem::path& folder, const std::
 std::filesystem::path HostChildAmong(const std::filesystem::path& folder,
                                      const std::vector<std::string>& entries,
                                      const std::string& name);
+
+// The Windows name of a host file name (UTF-8): the name in the code page, with "?" for each
+// character that the code page cannot hold and for each that no Windows name can hold (a control
+// character, \ / : * ? " < > |), so a listed name never carries a separator or a wildcard of
+// its own into a path.
+std::string WindowsName(std::string_view hostName);
 
 // The Windows path of a host path: the drive whose folder holds it ("Z:\" for "/"), with "\"
 // separators. A host path outside every drive comes back as it is.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The copy page's folder copy (platform::CopyFolder) against cp -r, whole process, on the same
-# tree of about 74 MB in 22,000 entries, each into a fresh destination. Prints the best wall time
-# of each over RUNS runs and the ratio.
+# The copy page's folder copy (platform::CopyFolder) against cp -rL (both read through source
+# links), whole process, on the same tree of about 74 MB in 22,000 entries, each into a fresh
+# destination. Prints the best wall time of each over RUNS runs and the ratio.
 #   bench/walks/copy_vs_cp.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -44,6 +44,6 @@ best_ms() {
 }
 
 c=$(best_ms "$bench" copy "$work/source" "$work/dest")
-p=$(best_ms cp -r "$work/source" "$work/dest")
-printf '%-26s %10s ms\n' "CopyFolder (walk_bench)" "$c" "cp -r" "$p"
-awk -v a="$c" -v b="$p" 'BEGIN { printf "ratio CopyFolder / cp -r: %.2f\n", a / b }'
+p=$(best_ms cp -rL "$work/source" "$work/dest")
+printf '%-26s %10s ms\n' "CopyFolder (walk_bench)" "$c" "cp -rL" "$p"
+awk -v a="$c" -v b="$p" 'BEGIN { printf "ratio CopyFolder / cp -rL: %.2f\n", a / b }'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The installer's server search (SearchDirs) against find -iname, whole process, on the same
-# Program Files tree of about 108,000 entries in a fresh machine. The name sought is not there, so
-# both walk the whole tree. Prints the best wall time of each over RUNS runs and the ratio.
+# The installer's server search (SearchDirs) against find -L -iname (both follow links), whole
+# process, on the same Program Files tree of about 108,000 entries in a fresh machine. The name
+# sought is not there, so both walk the whole tree. Prints the best wall time of each over RUNS runs and the ratio.
 #   bench/walks/search_vs_find.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -50,6 +50,6 @@ best_ms() {
 }
 
 s=$(best_ms "$bench" search 'C:\Program Files' rmserver.exe)
-f=$(best_ms find "$pf" -iname rmserver.exe)
-printf '%-26s %10s ms\n' "SearchDirs (walk_bench)" "$s" "find -iname" "$f"
+f=$(best_ms find -L "$pf" -iname rmserver.exe)
+printf '%-26s %10s ms\n' "SearchDirs (walk_bench)" "$s" "find -L -iname" "$f"
 awk -v a="$s" -v b="$f" 'BEGIN { printf "ratio SearchDirs / find: %.2f\n", a / b }'

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "support/current_folder.h"
 #include "support/form_harness.h"
 #include "support/machine_prefix.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -95,6 +97,40 @@ TEST_F(ToolkitFileDialog, AcceptedGivesTheWindowsPathOfTheChosenFile) {
     EXPECT_EQ(title, "Please locate system.conf");
     EXPECT_EQ(filters, QStringList{"Config file (*.conf)"});
     EXPECT_EQ(std::filesystem::path(folder.toStdString()), std::filesystem::canonical(cgi_));
+}
+
+// The toolkit keeps no settings of its own in the user's home, with a machine or without one.
+// (CTest runs each test in a process of its own, so the toolkit first looks for its settings
+// folder here, under the home this test gives it.)
+TEST_F(ToolkitFileDialog, KeepsNothingInTheUsersHome) {
+    testing_support::TempDir home;
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = oldConfig ? oldConfig : "";
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+
+    for (const bool withMachine : {true, false}) {
+        SCOPED_TRACE(withMachine ? "with a machine" : "without one");
+        testing_support::TempDir nowhere;
+        if (!withMachine)
+            setenv("ORVANE_PREFIX", (nowhere.path() / "none").c_str(), 1);
+        WhenShown([](QFileDialog& dialog) {
+            dialog.selectFile(QStringLiteral("system.conf"));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        EXPECT_TRUE(ShowFileOpen({"t", "Config file (*.conf) | *.conf", "system.conf", true}));
+        if (!withMachine)
+            setenv("ORVANE_PREFIX", machine_.path().c_str(), 1);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+            written.push_back(entry.path().string());
+        EXPECT_EQ(written, std::vector<std::string>{});
+    }
+
+    setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
 }
 
 TEST_F(ToolkitFileDialog, CancelledGivesNothing) {

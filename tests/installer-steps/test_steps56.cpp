@@ -235,6 +235,76 @@ TEST_F(Step6, NoStartMenuFolderValueFailsAtTheGroupFolder) {
     EXPECT_EQ(ReadFile(ProgramDir() / "mscomctl.ocx"), "content of mscomctl.ocx");
 }
 
+// Links planted where Step 6 writes lead out of the machine: none is written through. Each stops
+// the sequence with the page's error box ("Permission denied") and the page stays; once the link
+// is gone, Next finishes. The folders themselves may lie anywhere: a streaming server whose
+// folder is a link out of the machine still gets its settings copy.
+TEST_F(Step6, PlantedLinksOutOfTheMachineAreNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir outside;
+    WriteFile(outside.path() / "target", "outside");
+    fs::create_directories(outside.path() / "folder");
+    fs::create_directories(ProgramDir());
+    fs::create_directories(Group());
+    const fs::path elsewhere = outside.path() / "Helix Server";
+    fs::create_directories(elsewhere / "Bin");
+    fs::remove_all(Host(Globals().StreamServerDir));
+    fs::create_directory_symlink(elsewhere, Host("C:\\Program Files\\Real") / "Helix Server");
+
+    const std::vector<fs::path> files = {
+        Host(Globals().CgiDir) / "config.exe",
+        ProgramDir() / "Uninstall.exe",
+        ProgramDir() / "uninstall.lst",
+        ProgramDir() / "mscomctl.ocx",
+        SystemCopy(),
+        elsewhere / "Bin" / "qmconfig.cfg",
+        Group() / "Orvane v2.0.url",
+        Group() / "Configuration Editor.lnk",
+        Group() / "Uninstall.lnk",
+    };
+    std::size_t shown = 0;
+    const auto refused = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        step6->btnNext->click();
+        ASSERT_EQ(harness.messages.size(), ++shown);
+        EXPECT_NE(harness.messages.back().text.find("\n\rPermission denied"), std::string::npos)
+            << harness.messages.back().text;
+        EXPECT_EQ(harness.Find<frmStep6>(), step6);
+        EXPECT_EQ(ReadFile(outside.path() / "target"), "outside");
+        EXPECT_TRUE(fs::is_empty(outside.path() / "folder"));
+    };
+    for (const fs::path& file : files) {
+        fs::remove(file);
+        fs::create_symlink(outside.path() / "target", file);
+        refused(file.string());
+        fs::remove(file);
+        // A link to nothing would make its target outside.
+        fs::create_symlink(outside.path() / "folder" / "made", file);
+        refused(file.string() + " (dangling)");
+        fs::remove(file);
+    }
+    for (const fs::path& folder : {ProgramDir(), Group()}) {
+        fs::remove_all(folder);
+        fs::create_directory_symlink(outside.path() / "folder", folder);
+        refused(folder.string());
+        fs::remove(folder);
+    }
+
+    // A folder that is not there holds no link: its write fails as it always has.
+    fs::rename(elsewhere / "Bin", elsewhere / "Bin.away");
+    step6->btnNext->click();
+    ASSERT_EQ(harness.messages.size(), ++shown);
+    EXPECT_NE(harness.messages.back().text.find("\n\rPath not found"), std::string::npos)
+        << harness.messages.back().text;
+    fs::rename(elsewhere / "Bin.away", elsewhere / "Bin");
+
+    step6->btnNext->click();
+    EXPECT_EQ(harness.messages.size(), shown);
+    ASSERT_NE(harness.Find<frmComplete>(), nullptr);
+    EXPECT_EQ(ReadFile(elsewhere / "Bin" / "qmconfig.cfg"), "localhost realmedia root ");
+    EXPECT_EQ(ReadFile(ProgramDir() / "uninstall.lst"), "content of uninstall.lst");
+}
+
 TEST_F(Step6, BackReloadsStep5FromSystemConf) {
     WriteIniValue("System", "realadminlogin", "kept", SystemConf());
     step6->btnBack->click();

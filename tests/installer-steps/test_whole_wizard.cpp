@@ -416,6 +416,25 @@ TEST_P(WholeWizard, ASecondInstallationFromReadOnlyMediaFinishesToo) {
     }
 }
 
+// A streaming server installed outside the machine, where "Program Files" reaches it through a
+// folder link: the search finds it there, and the copy page and Step 6 write into its folders.
+TEST_P(WholeWizard, AStreamingServerAtALinkedLocationIsFoundAndInstalledInto) {
+    const fs::path real = Host("C:\\Program Files\\Real");
+    const fs::path elsewhere = scratch.path() / "Real";
+    fs::copy(real, elsewhere, fs::copy_options::recursive);
+    fs::remove_all(real);
+    fs::create_directory_symlink(elsewhere, real);
+
+    WalkToFinish();
+    EXPECT_TRUE(harness.messages.empty()) << harness.messages[0].text;
+    EXPECT_EQ(ReadIniValue("System", "basedir", "", std::string(kCgi) + "\\system.conf"),
+              std::string(kHelix) + "\\Content");
+    const fs::path server = elsewhere / "Helix Server";
+    EXPECT_TRUE(fs::exists(server / "plugins" / "countwatch.so"));
+    // WalkToFinish takes Step 3's offer, root without a password.
+    EXPECT_EQ(ReadFile(server / "Bin" / "qmconfig.cfg"), "localhost realmedia root ");
+}
+
 INSTANTIATE_TEST_SUITE_P(Accounts, WholeWizard,
                          ::testing::Values(Account{"root_without_password", "root", ""},
                                            Account{"account_with_quote_and_backslash", "rm_wizard",

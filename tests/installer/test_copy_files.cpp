@@ -436,6 +436,23 @@ TEST_F(CopyFiles, AnEmptyFolderTouchesNothing) {
     EXPECT_FALSE(fs::exists(platform::NetLogPath()));
 }
 
+// Host names that list the same ("a?.txt" for each of these) are each a file of the walk's own.
+TEST_F(CopyFiles, TheAttributeWalkReachesEveryNameThatListsTheSame) {
+    const fs::path names = Made(c / "Apache/htdocs/names");
+    const std::vector<std::string> same = {"a\\.txt", "a*.txt", "a\u65E5.txt", "a\u672C.txt",
+                                           "a\u4E2D.txt"};
+    for (const std::string& name : same) {
+        WriteFile(names / name, "x");
+        MakeReadOnly(names / name);
+    }
+    EXPECT_FALSE(SetFileAttr("C:\\Apache\\htdocs"));
+    for (const std::string& name : same) {
+        EXPECT_TRUE((fs::status(names / name).permissions() & fs::perms::owner_write) !=
+                    fs::perms::none)
+            << name;
+    }
+}
+
 TEST_F(CopyFiles, TheAttributeWalkHasNoLimitOnAFoldersEntries) {
     // More entries than a 16-bit place in the listing can count.
     const fs::path big = Made(c / "Big");

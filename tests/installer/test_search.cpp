@@ -228,26 +228,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  true,
                                  "c:\\Program Files\\Real\\"},
                       SearchCase{
-                          "not_there", {"Real/Bin/other.exe"}, "rmserver.exe", false, "untouched"}),
+                          "not_there", {"Real/Bin/other.exe"}, "rmserver.exe", false, "untouched"},
+                      // A host name no Windows name can be reaches the path with "?" for its
+                      // backslashes, never as separators that climb out of Program Files.
+                      SearchCase{"backslashes_in_a_host_name",
+                                 {"Streamer/x\\..\\..\\..\\Windows/Bin/rmserver.exe"},
+                                 "rmserver.exe",
+                                 true,
+                                 "c:\\Program Files\\Streamer\\x?..?..?..?Windows\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Search, SearchDirsKeepsOutOfLinksThatLeadOutOrLoopAndFollowsOnesInside) {
-    // The server outside Program Files, reached only through a link, beside a loop.
+// The search only reads: a server installed outside Program Files and reached through a folder
+// link is found, beside loops that would otherwise keep the search going for ever.
+TEST_F(Search, SearchDirsFollowsLinksWhereverTheyLeadButNeverRoundALoop) {
     WriteFile(Made(machine.driveC() / "Elsewhere/Real/Bin") / "rmserver.exe", "x");
-    fs::create_directory_symlink("../Elsewhere/Real", Made(programFiles) / "Real");
-    fs::create_directory_symlink(".", programFiles / "Loop");
+    fs::create_directory_symlink(".", Made(programFiles) / "A Loop");
+    fs::create_directory_symlink("../..", Made(programFiles / "B") / "Up");  // C:\, which holds it
+    fs::create_directory_symlink("../Elsewhere/Real", programFiles / "Real");
+    fs::create_directory_symlink("..", machine.driveC() / "Elsewhere/Real/Bin/Back");
     std::string hit = "untouched";
+    EXPECT_TRUE(SearchDirs("C:\\Program Files", "rmserver.exe", hit));
+    // The hit lies on the path the search took, whichever link reached it first.
+    EXPECT_TRUE(hit == "C:\\Program Files\\Real\\" ||
+                hit == "C:\\Program Files\\B\\Up\\Elsewhere\\Real\\")
+        << hit;
+
+    // Nothing to find: the loops end the search all the same.
+    fs::remove(machine.driveC() / "Elsewhere/Real/Bin/rmserver.exe");
+    hit = "untouched";
     EXPECT_FALSE(SearchDirs("C:\\Program Files", "rmserver.exe", hit));
     EXPECT_EQ(hit, "untouched");
-
-    // The same server inside Program Files, in a dot folder that is not searched itself, is
-    // found through the link.
-    fs::remove(programFiles / "Real");
-    fs::create_directories(programFiles / ".store");
-    fs::rename(machine.driveC() / "Elsewhere/Real", programFiles / ".store/Real");
-    fs::create_directory_symlink(".store/Real", programFiles / "Real");
-    EXPECT_TRUE(SearchDirs("C:\\Program Files", "rmserver.exe", hit));
-    EXPECT_EQ(hit, "C:\\Program Files\\Real\\");
 }
 
 TEST_F(Search, SearchDirsLetsTheWindowBreatheBetweenEntriesAndRefusesEmptyArguments) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "platform/paths.h"
 #include "platform/profile_string.h"
 #include "support/machine_prefix.h"
 
@@ -146,6 +147,44 @@ TEST_F(Files, NamesAreInTheCodePage) {
     EXPECT_FALSE(fs::exists(d / "\u20AC.txt"));
     ASSERT_FALSE(WriteTextFile("C:\\d\\\xE9t\xE9\\\x80.txt", "new"));
     EXPECT_EQ(ReadFile(d / "\u00C9t\u00E9" / "\u20AC.txt"), "new");
+}
+
+// A host name that no Windows name can be (a separator, a wildcard, a colon, a control
+// character in it) is listed with "?" for each such character, as one the code page lacks, so a
+// path built from it never climbs out of its folder.
+TEST_F(Files, HostNamesNoWindowsNameCanBeAreListedWithQuestionMarks) {
+    const fs::path streamer = c / "Program Files" / "Streamer";
+    const std::map<std::string, std::string> listedAs = {
+        {"x\\..\\..\\..\\Windows", "x?..?..?..?Windows"},
+        {"c:d", "c?d"},
+        {"e*f", "e?f"},
+        {"g\"h", "g?h"},
+        {"i<j>k", "i?j?k"},
+        {"l|m", "l?m"},
+        {"n\x01o\x1Fp", "n?o?p"},
+        {"q?r", "q?r"},
+    };
+    std::set<std::string> expected = {".", ".."};
+    for (const auto& [host, listed] : listedAs) {
+        fs::create_directories(streamer / host);
+        expected.insert(listed);
+    }
+    const auto entries = FindFiles("C:\\Program Files\\Streamer\\*.*");
+    ASSERT_TRUE(entries);
+    std::set<std::string> names;
+    for (const FindData& e : *entries)
+        names.insert(e.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(WindowsPath(streamer / "x\\..\\..\\..\\Windows" / "bin"),
+              "C:\\Program Files\\Streamer\\x?..?..?..?Windows\\bin");
+
+    // Given back, the listed name is no path into C:\Windows: it names no folder at all.
+    WriteFile(c / "rs_bin" / "tool.txt", "tool");
+    EXPECT_EQ(
+        CopyFolder("C:\\rs_bin", "C:\\Program Files\\Streamer\\x?..?..?..?Windows\\bin").number,
+        kPathNotFound);
+    EXPECT_FALSE(fs::exists(c / "Windows" / "bin"));
+    EXPECT_FALSE(fs::exists(c / "Program Files" / "Streamer" / "x?..?..?..?Windows"));
 }
 
 TEST_F(Files, AttributesSetToNormalMakeAReadOnlyFileWritable) {

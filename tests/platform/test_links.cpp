@@ -1,5 +1,6 @@
-// The link rule of every walk, copy and deletion: nothing outside the folder given is reached
-// through a link, no walk goes round a loop, and a link to another place inside is followed.
+// The link rule of every walk, copy and deletion: what changes or deletes reaches nothing outside
+// the folder given through a link (a link to another place inside is followed), what only reads
+// follows links wherever they lead, and no walk goes round a loop.
 #include "platform/links.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,24 @@ namespace {
 
 bool ReadOnly(const std::string& windowsPath) {
     return (GetFileAttributes(windowsPath) & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The entry `name` of what the walk lists where it is; a name it does not list gives an entry
+// whose host name is that name.
+FindData Listed(const FolderWalk& walk, const std::string& name) {
+    if (const auto entries = walk.List()) {
+        for (const FindData& entry : *entries) {
+            if (entry.name == name)
+                return entry;
+        }
+    }
+    return {name, 0, name};
+}
+
+bool Lists(const FolderWalk& walk, const std::string& name) {
+    const auto entries = walk.List();
+    return entries && std::any_of(entries->begin(), entries->end(),
+                                  [&](const FindData& e) { return e.name == name; });
 }
 
 // C:\Root with every kind of link, beside C:\Outside:
@@ -76,35 +95,67 @@ TEST_F(Links, LiesWithinResolvesEveryLink) {
 
 TEST_F(Links, AWalkEntersOnlyLinksThatStayInsideAndOffItsPath) {
     FolderWalk walk("C:\\Root");
-    for (const char* name : {"data", "loop", "up", "secret.txt", "missing"})
-        EXPECT_FALSE(walk.Enter(name)) << name;
-    ASSERT_TRUE(walk.Enter("alias"));
-    EXPECT_FALSE(walk.Enter("back")) << "back into the root, which the walk is in";
-    const auto entries = walk.List();
-    ASSERT_TRUE(entries);
-    EXPECT_TRUE(std::any_of(entries->begin(), entries->end(),
-                            [](const FindData& e) { return e.name == "file.txt"; }));
+    for (const char* name : {"data", "loop", "up", "secret.txt", "missing", "."})
+        EXPECT_FALSE(walk.Enter(Listed(walk, name))) << name;
+    ASSERT_TRUE(walk.Enter(Listed(walk, "alias")));
+    EXPECT_FALSE(walk.Enter(Listed(walk, "back"))) << "back into the root, which the walk is in";
+    EXPECT_TRUE(Lists(walk, "file.txt"));
     walk.Leave();
-    ASSERT_TRUE(walk.Enter("sub"));
+    ASSERT_TRUE(walk.Enter(Listed(walk, "sub")));
     walk.Leave();
 
     // Attributes: a file link out is left alone, a file inside is changed.
     ASSERT_FALSE(SetFileAttributes("C:\\Outside\\secret.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_FALSE(SetFileAttributes("C:\\Root\\sub\\file.txt", FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(walk.SetAttributes("secret.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(walk.SetAttributes(Listed(walk, "secret.txt"), FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(ReadOnly("C:\\Outside\\secret.txt"));
-    ASSERT_TRUE(walk.Enter("sub"));
-    EXPECT_FALSE(walk.SetAttributes("file.txt", FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(walk.Enter(Listed(walk, "sub")));
+    EXPECT_FALSE(walk.SetAttributes(Listed(walk, "file.txt"), FILE_ATTRIBUTE_NORMAL));
     EXPECT_FALSE(ReadOnly("C:\\Root\\sub\\file.txt"));
 }
 
-TEST_F(Links, CopyFolderFollowsLinksInsideOnlyAndNeverLoops) {
+TEST_F(Links, AWalkThatOnlyReadsFollowsLinksOutButNeverRoundALoop) {
+    FolderWalk walk("C:\\Root", OutwardLinks::Followed);
+    ASSERT_TRUE(walk.Enter(Listed(walk, "data")));
+    EXPECT_TRUE(Lists(walk, "README.txt"));
+    walk.Leave();
+    EXPECT_FALSE(walk.Enter(Listed(walk, "loop")));
+    EXPECT_FALSE(walk.Enter(Listed(walk, "secret.txt"))) << "a file";
+    ASSERT_TRUE(walk.Enter(Listed(walk, "up"))) << "C:\\, above the root but not on the path";
+    EXPECT_TRUE(walk.Enter(Listed(walk, "Outside")));
+    walk.Leave();
+    EXPECT_FALSE(walk.Enter(Listed(walk, "Root"))) << "the root, reached again without a link";
+    walk.Leave();
+    ASSERT_TRUE(walk.Enter(Listed(walk, "sub")));
+    EXPECT_FALSE(walk.Enter(Listed(walk, "back")));
+}
+
+// The source of a copy is only read: its file and folder links are copied as what they name,
+// wherever that lies, and a loop is not copied at all.
+TEST_F(Links, CopyFolderReadsThroughSourceLinksAndNeverLoops) {
+    fs::remove(root / "up");  // C:\, which holds the copy: the next test's case
     ASSERT_FALSE(CopyFolder("C:\\Root", "C:\\Copy"));
+    const fs::path copy = machine.driveC() / "Copy";
     const std::map<std::string, std::string> expected = {
-        {"sub/file.txt", "inside"},
-        {"alias/file.txt", "inside"},
+        {"sub/file.txt", "inside"},    {"alias/file.txt", "inside"}, {"data/README.txt", "outside"},
+        {"data/secret.txt", "secret"}, {"secret.txt", "secret"},
     };
-    EXPECT_EQ(FilesBelow(machine.driveC() / "Copy"), expected);
+    EXPECT_EQ(FilesBelow(copy), expected);
+    for (const char* name : {"alias", "data", "secret.txt"})
+        EXPECT_FALSE(fs::is_symlink(copy / name)) << name << " is copied, not linked";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy / "loop")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy / "sub" / "back")));
+}
+
+// A source link to a folder that holds the destination would have the copy read what it writes,
+// without end: the copy stops with "Permission denied", as for a destination inside the source.
+TEST_F(Links, CopyFolderRefusesASourceLinkIntoItsOwnDestination) {
+    EXPECT_EQ(CopyFolder("C:\\Root", "C:\\Copy").number, kPermissionDenied);
+    fs::remove(root / "up");
+    fs::create_directories(machine.driveC() / "Copy" / "old");
+    fs::create_directory_symlink("../Copy/old", root / "into");
+    EXPECT_EQ(CopyFolder("C:\\Root", "C:\\Copy").number, kPermissionDenied);
+    EXPECT_FALSE(fs::exists(machine.driveC() / "Copy" / "into" / "into"));
 }
 
 TEST_F(Links, CopyFolderDoesNotWriteThroughADestinationLinkOut) {
@@ -121,8 +172,9 @@ TEST_F(Links, CopyFolderDoesNotWriteThroughADestinationLinkOut) {
              fs::create_symlink("../../Outside/README.txt", d / "sub" / "file.txt");
          }},
     };
-    fs::remove(root / "loop");  // the source without its links: only the destination's count
-    fs::remove(root / "alias");
+    // The source without its links: only the destination's count.
+    for (const char* link : {"loop", "alias", "up", "data", "secret.txt"})
+        fs::remove(root / link);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path destination = machine.driveC() / "Dest";
@@ -166,16 +218,20 @@ TEST_F(Links, DeletionWithinABaseKeepsToItsRealLocation) {
 }
 
 // Host names in UTF-8 reach a walk as 8-bit names in the code page; one that the code page cannot
-// hold is listed with "?" and is still the walk's to enter and to change.
+// hold, or that no Windows name can be, is listed with "?" and is still the walk's to enter and to
+// change, also where several host names list the same.
 TEST(FolderWalkNames, EveryListedNameLeadsBackToItsHostEntry) {
     ScopedMachine machine;
     const fs::path root = machine.driveC() / "Root";
-    fs::create_directories(root / "Caf\xC3\xA9");               // "Café"
-    fs::create_directories(root / "\xE6\x97\xA5\xE6\x9C\xAC");  // two CJK characters
-    WriteFile(root / "Caf\xC3\xA9" / "x.txt", "x");
-    WriteFile(root / "\xE6\x97\xA5\xE6\x9C\xAC" / "y.txt", "y");
-    fs::permissions(root / "\xE6\x97\xA5\xE6\x9C\xAC" / "y.txt", fs::perms::owner_write,
-                    fs::perm_options::remove);
+    const fs::path cjk = root / "\xE6\x97\xA5\xE6\x9C\xAC";  // two CJK characters
+    fs::create_directories(root / "Caf\xC3\xA9");            // "Café"
+    fs::create_directories(cjk);
+    fs::create_directories(root / "x\\..\\..");
+    const std::vector<std::string> same = {"a\\.txt", "a*.txt", "a\xE6\x97\xA5.txt"};
+    for (const std::string& name : same) {
+        WriteFile(cjk / name, "y");
+        fs::permissions(cjk / name, fs::perms::owner_write, fs::perm_options::remove);
+    }
 
     FolderWalk walk("C:\\Root");
     const auto entries = walk.List();
@@ -184,14 +240,27 @@ TEST(FolderWalkNames, EveryListedNameLeadsBackToItsHostEntry) {
     for (const FindData& e : *entries)
         names.push_back(e.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "??", "Caf\xE9"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "??", "Caf\xE9", "x?..?.."}));
 
-    ASSERT_TRUE(walk.Enter("Caf\xE9"));
+    ASSERT_TRUE(walk.Enter(Listed(walk, "Caf\xE9")));
     walk.Leave();
-    ASSERT_TRUE(walk.Enter("??"));
-    EXPECT_FALSE(walk.SetAttributes("y.txt", FILE_ATTRIBUTE_NORMAL));
-    EXPECT_TRUE((fs::status(root / "\xE6\x97\xA5\xE6\x9C\xAC" / "y.txt").permissions() &
-                 fs::perms::owner_write) != fs::perms::none);
+    ASSERT_TRUE(walk.Enter(Listed(walk, "x?..?..")));
+    EXPECT_EQ(walk.List()->size(), 2u) << "the folder itself, not two folders up";
+    walk.Leave();
+    ASSERT_TRUE(walk.Enter(Listed(walk, "??")));
+    const auto inside = walk.List();
+    ASSERT_TRUE(inside);
+    for (const FindData& e : *inside) {
+        if (e.name != "." && e.name != "..") {
+            EXPECT_EQ(e.name, "a?.txt");
+            EXPECT_FALSE(walk.SetAttributes(e, FILE_ATTRIBUTE_NORMAL));
+        }
+    }
+    for (const std::string& name : same) {
+        EXPECT_TRUE((fs::status(cjk / name).permissions() & fs::perms::owner_write) !=
+                    fs::perms::none)
+            << name;
+    }
 }
 
 }  // namespace
