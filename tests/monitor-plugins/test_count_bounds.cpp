@@ -18,10 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "count_server.h"
 #include "fixtures/delaying_proxy.h"
-#include "host.h"
 #include "plugin_db.h"
-#include "support/current_folder.h"
 
 namespace {
 
@@ -196,49 +195,25 @@ TEST(ActionTime, IsBoundedAsAWholeOnASlowLink) {
     }
 }
 
-// A countwatch server in this process, for players on several threads at once.
-class ThreadedServer {
-public:
-    explicit ThreadedServer(const PluginDb& db) : log_(std::fopen("/dev/null", "w")) {
-        std::filesystem::current_path(db.dir().path());
-        streamhost::HostOptions options;
-        options.plugins = {COUNTWATCH_PLUGIN};
-        host_.emplace(options, log_);
-        std::string error;
-        EXPECT_TRUE(host_->LoadPlugins(error)) << error;
+// Players `first`.. on `path` arrive at `server` at once, each on its own thread; how long each
+// took.
+std::vector<double> ArriveTogether(plugintest::CountServer& server, int first, int players,
+                                   const std::string& path) {
+    std::vector<double> took(static_cast<std::size_t>(players));
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int i = 0; i < players; ++i) {
+        threads.emplace_back([&, i] {
+            const std::string id = std::to_string(first + i);
+            server.Run("connect " + id);
+            server.Run("url " + id + " " + path);
+            took[static_cast<std::size_t>(i)] = SecondsSince(start);
+        });
     }
-    ~ThreadedServer() {
-        host_.reset();
-        std::fclose(log_);
-    }
-    void Run(const std::string& command) {
-        std::string error;
-        EXPECT_TRUE(host_->Execute(command, error)) << command << ": " << error;
-    }
-    // Players `first`.. on `path` arrive at once, each on its own thread; how long each took.
-    std::vector<double> ArriveTogether(int first, int players, const std::string& path) {
-        std::vector<double> took(static_cast<std::size_t>(players));
-        std::vector<std::thread> threads;
-        const auto start = Clock::now();
-        for (int i = 0; i < players; ++i) {
-            threads.emplace_back([&, i] {
-                const std::string id = std::to_string(first + i);
-                Run("connect " + id);
-                Run("url " + id + " " + path);
-                took[static_cast<std::size_t>(i)] = SecondsSince(start);
-            });
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-        std::fflush(stdout);
-        return took;
-    }
-
-private:
-    testing_support::CurrentFolderGuard currentFolder_;
-    std::FILE* log_;
-    std::optional<streamhost::Host> host_;
-};
+    for (std::thread& thread : threads)
+        thread.join();
+    return took;
+}
 
 // Ten players arrive together while another session holds the count lock: none waits for another
 // player's action, so each is back within one action's time; once the lock is free, ten more
@@ -247,13 +222,13 @@ TEST(PlayersTogether, EachIsBackWithinOneActionsTime) {
     constexpr int kPlayers = 10;
     PluginDb db;
     db.Query("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
-    ThreadedServer server(db);
-    for (double seconds : server.ArriveTogether(1, kPlayers, "live/busy.rm"))
+    plugintest::CountServer server(db);
+    for (double seconds : ArriveTogether(server, 1, kPlayers, "live/busy.rm"))
         EXPECT_LT(seconds, kActionLimit + kSlack);
     EXPECT_THAT(db.ActiveRows(), IsEmpty());
 
     db.Query("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
-    for (double seconds : server.ArriveTogether(101, kPlayers, "live/free.rm"))
+    for (double seconds : ArriveTogether(server, 101, kPlayers, "live/free.rm"))
         EXPECT_LT(seconds, kActionLimit + kSlack);
     EXPECT_THAT(db.ActiveRows(), ElementsAre("/live/free.rm|10"));
 }
@@ -262,7 +237,7 @@ TEST(PlayersTogether, EachIsBackWithinOneActionsTime) {
 // from the player that was.
 TEST(PlayersTogether, AnUncountedPlayerLeavingChangesNothing) {
     PluginDb db;
-    ThreadedServer server(db);
+    plugintest::CountServer server(db);
     db.Query("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
     server.Run("connect 2");
     server.Run("url 2 live/feed.rm");

@@ -8,43 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
+#include "count_server.h"
 #include "plugin_db.h"
-#include "support/current_folder.h"
 
 namespace {
 
+using plugintest::CountServer;
 using plugintest::PluginDb;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-// A countwatch server working in the database's folder.
-class CountServer {
-public:
-    explicit CountServer(const PluginDb& db) : log_(std::fopen("/dev/null", "w")) {
-        std::filesystem::current_path(db.dir().path());
-        streamhost::HostOptions options;
-        options.plugins = {COUNTWATCH_PLUGIN};
-        host_.emplace(options, log_);
-        std::string error;
-        EXPECT_TRUE(host_->LoadPlugins(error)) << error;
-    }
-    ~CountServer() {
-        host_.reset();
-        std::fclose(log_);
-    }
-    void Run(const std::string& command) {
-        std::string error;
-        EXPECT_TRUE(host_->Execute(command, error)) << command << ": " << error;
-        std::fflush(stdout);
-    }
-
-private:
-    // First, so it holds the folder from before the server moved in.
-    testing_support::CurrentFolderGuard currentFolder_;
-    std::FILE* log_;
-    std::optional<streamhost::Host> host_;
-};
 
 struct StepCase {
     const char* what;
