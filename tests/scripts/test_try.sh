@@ -115,7 +115,7 @@ cgi="$machine/drive_c/Program Files/Apache Group/Apache/cgi-bin"
     echo '    wait "$1" 2>/dev/null || true'
     echo '    for _ in $(seq 1 100); do'
     echo '        for pid in $pids; do'
-    echo '            grep -qs "^State:[[:space:]]*[^Z]" "/proc/$pid/status" && continue 2'
+    echo '            grep -qs "^State:[[:space:]]*[^Z]" "/proc/$pid/status" && { sleep 0.1; continue 2; }'
     echo '        done'
     echo '        return 0'
     echo '    done'
