@@ -11,7 +11,7 @@ std::string QmConfigLine(const std::string& user, const std::string& password) {
 }
 
 platform::Error WriteQmConfig(const std::string& file, const std::string& user,
-                              const std::string& password) {
+                              const std::string& password, const std::vector<std::string>& within) {
     // The line holds the database password. The streaming server reads the copy in its working
     // folder, so that copy keeps its group's read bit; the system folder's copy is read by no
     // program and stays the owner's alone.
@@ -21,5 +21,5 @@ platform::Error WriteQmConfig(const std::string& file, const std::string& user,
                                     platform::HostPath(platform::SystemDirectory()), ec);
     return platform::WriteTextFile(
         file, QmConfigLine(user, password), true,
-        systemCopy ? platform::FileAccess::OwnerOnly : platform::FileAccess::OwnerAndGroup);
+        systemCopy ? platform::FileAccess::OwnerOnly : platform::FileAccess::OwnerAndGroup, within);
 }

@@ -4,6 +4,7 @@
 // password is nothing after the blank that follows the user.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -16,6 +17,8 @@ std::string QmConfigLine(const std::string& user, const std::string& password);
 
 // Creates `file` (a Windows path; an existing file is replaced, whole) holding exactly that line.
 // The other users lose their read and write bits; a copy in the system folder, which no program
-// reads, loses its group's too.
+// reads, loses its group's too. `within` bounds the links on the way as for
+// platform::WriteTextFile.
 platform::Error WriteQmConfig(const std::string& file, const std::string& user,
-                              const std::string& password);
+                              const std::string& password,
+                              const std::vector<std::string>& within = {});

@@ -13,25 +13,20 @@
 #include "installer/globals.h"
 #include "installer/shortcuts.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/network.h"
 #include "platform/registry.h"
 
 namespace {
 
-constexpr const char* kFso = "Scripting.FileSystemObject";
-
-// Each file is written into a folder this page was given, and a link there that leads out of that
-// folder is not written through, as the copy page writes through none out of its destinations:
-// the cgi folder and the streaming server's Bin folder as Step 2 left them (the copy page's
-// destinations), the system folder, and "Program Files" and the Start menu's programs folder,
-// which hold the program and group folders that this page makes itself (a folder of that name
-// that is a link out of them is refused too). Any of those folders may itself be a link, where
-// the server or the machine put it.
-platform::Error KeepsTo(const std::string& folder, const std::string& file, const char* source) {
-    if (platform::WriteStaysIn(folder, file))
-        return {};
-    return platform::MakeError(platform::kPermissionDenied, source);
-}
+// Each program file is written into a folder this page was given, and a link there that leads out
+// of that folder is not written through, as the copy page writes through none out of its
+// destinations: the cgi folder as Step 2 left it (the copy page's destination), and "Program
+// Files" and the Start menu's programs folder, which hold the program and group folders that this
+// page makes itself (a folder of that name that is a link out of them is refused too). Any of
+// those folders may itself be a link, where the server or the machine put it. The rule is kept by
+// the write itself, on the folder and file it opens, so a link swapped in meanwhile makes the
+// write fail.
 
 // Copies `name` from `source` into `folder` as a writable file. Files from read-only media keep
 // that attribute when copied; like the copy page, this clears it (also from a copy an earlier
@@ -39,17 +34,17 @@ platform::Error KeepsTo(const std::string& folder, const std::string& file, cons
 platform::Error CopyWritable(const std::string& source, const std::string& name,
                              const std::string& folder, const std::string& given) {
     const std::string copy = folder + "\\" + name;
-    if (platform::Error error = KeepsTo(given, copy, kFso))
-        return error;
     if (platform::FileExists(copy)) {
         if (platform::Error error =
-                platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL)) {
+                platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL, {given})) {
             return error;
         }
     }
-    if (platform::Error error = platform::CopyFile(source + "\\" + name, folder + "\\"))
+    if (platform::Error error =
+            platform::CopyFile(source + "\\" + name, folder + "\\", true, {given})) {
         return error;
-    return platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL);
+    }
+    return platform::SetFileAttributes(copy, platform::FILE_ATTRIBUTE_NORMAL, {given});
 }
 
 }  // namespace
@@ -100,11 +95,13 @@ platform::Error frmStep6::Finish() {
     WriteIniValue("System", "virtualdir", "http://" + typedRealServer + ":8080/ramgen", settings);
     WriteIniValue("System", "virtualmms", "http://" + typedRealServer + ":8080/asxgen", settings);
 
+    // The two copies are settings files: written through a link that stays inside the machine
+    // (an administrator may link the system copy to the server's, which the editor's System page
+    // then reaches), never through one out of it.
+    const std::string machine = platform::CurrentMachine().prefix.string();
     for (const std::string& folder : {GetSystemDir(), g.StreamServerDir + "\\Bin"}) {
         const std::string copy = folder + "\\qmconfig.cfg";
-        if (platform::Error error = KeepsTo(folder, copy, kFso))
-            return error;
-        if (platform::Error error = WriteQmConfig(copy, g.DbUser, g.DbPassword))
+        if (platform::Error error = WriteQmConfig(copy, g.DbUser, g.DbPassword, {folder, machine}))
             return error;
     }
 
@@ -138,26 +135,17 @@ platform::Error frmStep6::Finish() {
         if (platform::Error error = platform::CreateFolder(groupDir))
             return error;
     }
-    const std::string url = groupDir + "\\Orvane v2.0.url";
-    if (platform::Error error = KeepsTo(programs, url, kFso))
-        return error;
-    if (platform::Error error = WriteUrlShortcut(url, "http://" + webAddress))
-        return error;
-    // The shortcut files get ".lnk" on their names.
-    constexpr const char* kShell = "WScript.Shell";
     if (platform::Error error =
-            KeepsTo(programs, groupDir + "\\Configuration Editor.lnk", kShell)) {
+            WriteUrlShortcut(groupDir + "\\Orvane v2.0.url", "http://" + webAddress, {programs})) {
         return error;
     }
     if (platform::Error error =
             CreateShortcut(groupDir + "\\Configuration Editor", "Configuration Editor",
-                           g.CgiDir + "\\config.exe", g.CgiDir)) {
+                           g.CgiDir + "\\config.exe", g.CgiDir, {programs})) {
         return error;
     }
-    if (platform::Error error = KeepsTo(programs, groupDir + "\\Uninstall.lnk", kShell))
-        return error;
     return CreateShortcut(groupDir + "\\Uninstall", "Uninstall", programDir + "\\uninstall.exe",
-                          programDir);
+                          programDir, {programs});
 }
 
 void frmStep6::btnBack_Click() {

@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +14,7 @@
 #include "platform/links.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
+#include "platform/place.h"
 #include "platform/whole_file.h"
 
 namespace platform {
@@ -118,24 +122,27 @@ long CodeOf(const std::error_code& ec, long fallback) {
     return fallback;
 }
 
-// Copies one host file to `target` (whose folder exists), keeping the source's permissions.
-// A `fresh` target lies in a folder this copy has made, so nothing can be in its way.
-Error CopyHostFile(const fs::path& from, const fs::path& target, bool overwrite,
-                   bool fresh = false) {
-    std::error_code ec;
-    if (!fresh && fs::exists(fs::symlink_status(target, ec))) {
-        if (fs::is_directory(target, ec) || fs::equivalent(from, target, ec)) {
+// Copies one host file to the file at `place`, keeping the source's permissions. A `fresh` place
+// lies in a folder this copy has made, so nothing can be in its way.
+Error CopyHostFile(const fs::path& from, const Place& place, bool overwrite, bool fresh = false) {
+    struct stat there {};
+    if (!fresh &&
+        ::fstatat(place.Folder(), place.Name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISLNK(there.st_mode)) {
+        struct stat source {};
+        if (S_ISDIR(there.st_mode) ||
+            (::stat(from.c_str(), &source) == 0 && source.st_dev == there.st_dev &&
+             source.st_ino == there.st_ino)) {
             return MakeError(kPermissionDenied, kFso);
         }
         if (!overwrite)
             return MakeError(kFileAlreadyExists, kFso);
-        if (IsReadOnly(target))
+        if ((there.st_mode & S_IWUSR) == 0)
             return MakeError(kPermissionDenied, kFso);
     }
     // A copy that fails half-way (a full disk) leaves neither a cut-short old file nor a part of
     // a new one.
-    ec = CopyWholeFile(from, target, fresh);
-    if (ec)
+    if (const std::error_code ec = CopyWholeFile(from, place, fresh))
         return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
     return {};
 }
@@ -152,35 +159,71 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
 // A folder copy: the walk through the source and the walk through the destination beside it. The
 // source is only read, so its links are followed wherever they lead (a file link is copied as
 // the file it names, a folder link as a folder); the destination is written, so no link in it
-// may lead out of it.
+// may lead out of it. Each destination folder is opened once and everything in it is made and
+// opened relative to it, its last component never through a link, so a link swapped in while the
+// copy runs makes it fail instead of leading out.
 struct CopyWalk {
     WalkPath source;
     WalkPath destination;
     bool overwrite;
+    std::vector<int> folders;  // the open destination folders, the one the walk is in last
+
+    ~CopyWalk() {
+        for (const int fd : folders)
+            ::close(fd);
+    }
+    int Folder() const { return folders.back(); }
+    void Leave() {
+        ::close(folders.back());
+        folders.pop_back();
+        destination.Leave();
+    }
 };
 
-// The destination entry `target`, which exists, when it is a link: it must stay inside the
-// destination, as the source's links stay inside the source.
-bool DestinationReaches(const CopyWalk& walk, const fs::path& target) {
+// The destination entry `target` of the folder the walk is in, which exists and is a link, as a
+// place inside the destination; permission denied for a link out of it.
+Error PlaceInside(const CopyWalk& walk, const fs::path& target, Place& place) {
     std::error_code ec;
     const fs::directory_entry entry(target, ec);
-    return !ec && walk.destination.Reaches(entry);
+    if (ec || !walk.destination.Reaches(entry))
+        return MakeError(kPermissionDenied, kFso);
+    if (FindPlaceWithin({walk.destination.RealRoot()}, target, place))
+        return MakeError(kPermissionDenied, kFso);
+    return {};
 }
 
 // Makes the destination folder `target` (or, when it is `inTheWay`, checks that it is one) and
 // goes down into it.
 Error EnterDestination(CopyWalk& walk, const fs::path& target, bool inTheWay) {
+    const std::string name = target.filename().string();
+    struct stat there {};
+    const bool link = inTheWay &&
+                      ::fstatat(walk.Folder(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(there.st_mode);
     std::error_code ec;
     if (!inTheWay) {
-        fs::create_directory(target, ec);
-        if (ec)
-            return MakeError(CodeOf(ec, kPermissionDenied), kFso);
+        if (::mkdirat(walk.Folder(), name.c_str(), 0777) != 0) {
+            return MakeError(CodeOf({errno, std::generic_category()}, kPermissionDenied), kFso);
+        }
     } else if (!fs::is_directory(target, ec)) {
         return MakeError(kFileAlreadyExists, kFso);
     }
     const fs::directory_entry entry(target, ec);
     if (ec || !walk.destination.Enter(entry))
         return MakeError(kPermissionDenied, kFso);  // a link out of the destination
+    int fd = -1;
+    if (!link) {
+        fd = OpenFolderAt(walk.Folder(), name);
+    } else {
+        Place place;
+        if (!PlaceInside(walk, target, place))
+            fd = OpenFolderAt(place.Folder(), place.Name());
+    }
+    if (fd < 0) {
+        walk.destination.Leave();
+        return MakeError(kPermissionDenied, kFso);  // swapped for a link meanwhile
+    }
+    walk.folders.push_back(fd);
     return {};
 }
 
@@ -216,15 +259,21 @@ Error CopyTree(CopyWalk& walk, bool fresh) {
                 err = EnterDestination(walk, target, inTheWay);
             if (!err) {
                 err = CopyTree(walk, !inTheWay);
-                walk.destination.Leave();
+                walk.Leave();
             }
             walk.source.Leave();
             if (err)
                 return err;
         } else if (walk.source.Reaches(entry)) {
-            if (inTheWay && !DestinationReaches(walk, target))
-                return MakeError(kPermissionDenied, kFso);
-            if (Error err = CopyHostFile(entry.path(), target, walk.overwrite, !inTheWay))
+            Place place = Place::Borrowed(walk.Folder(), target.filename().string());
+            struct stat there {};
+            if (inTheWay &&
+                ::fstatat(walk.Folder(), place.Name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(there.st_mode)) {
+                if (Error err = PlaceInside(walk, target, place))
+                    return err;
+            }
+            if (Error err = CopyHostFile(entry.path(), place, walk.overwrite, !inTheWay))
                 return err;
         }
     }
@@ -273,6 +322,26 @@ std::optional<std::vector<FindData>> ListHost(const fs::path& host, const std::s
         entries.push_back({std::move(name), attrs, std::move(hostName)});
     }
     return entries;
+}
+
+// SetFileAttributes of the host file `host` at its place within `within`: the mode is changed on
+// the file found there, never through a link that came meanwhile.
+Error SetAttributesAt(const fs::path& host, unsigned long attributes,
+                      const std::vector<std::string>& within) {
+    Place place;
+    if (Error err = PlaceForWrite(host, within, place, ProgramName()))
+        return err;
+    struct stat st {};
+    if (::fstatat(place.Folder(), place.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return MakeError(kFileNotFound, ProgramName());
+    if (S_ISLNK(st.st_mode))
+        return MakeError(kPermissionDenied, ProgramName());
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0
+                            ? st.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                            : (st.st_mode & 07777) | S_IWUSR;
+    if (::fchmodat(place.Folder(), place.Name().c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+        return MakeError(kPathFileAccessError, ProgramName());
+    return {};
 }
 
 }  // namespace
@@ -342,11 +411,14 @@ unsigned long GetFileAttributes(const std::string& path) {
     return AttributesOf(host, host.filename().string());
 }
 
-Error SetFileAttributes(const std::string& path, unsigned long attributes) {
+Error SetFileAttributes(const std::string& path, unsigned long attributes,
+                        const std::vector<std::string>& within) {
     const fs::path host = HostPath(path);
     std::error_code ec;
     if (host.empty() || !fs::exists(host, ec))
         return MakeError(kFileNotFound, ProgramName());
+    if (!within.empty())
+        return SetAttributesAt(host, attributes, within);
     constexpr fs::perms kWrite =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -387,7 +459,8 @@ Error CreateFolder(const std::string& path) {
     return {};
 }
 
-Error CopyFile(const std::string& source, const std::string& destination, bool overwrite) {
+Error CopyFile(const std::string& source, const std::string& destination, bool overwrite,
+               const std::vector<std::string>& within) {
     const fs::path from = HostPath(source);
     std::error_code ec;
     if (from.empty() || !fs::exists(from, ec) || fs::is_directory(from, ec)) {
@@ -403,7 +476,10 @@ Error CopyFile(const std::string& source, const std::string& destination, bool o
     } else if (!fs::is_directory(target.lexically_normal().parent_path(), ec)) {
         return MakeError(kPathNotFound, kFso);
     }
-    return CopyHostFile(from, target, overwrite);
+    Place place;
+    if (Error err = PlaceForWrite(target, within, place, kFso))
+        return err;
+    return CopyHostFile(from, place, overwrite);
 }
 
 Error CopyFolder(const std::string& source, const std::string& destination, bool overwrite) {
@@ -439,7 +515,11 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
     } else if (!fs::is_directory(to, ec)) {
         return MakeError(kFileAlreadyExists, kFso);
     }
-    CopyWalk walk{WalkPath(from, OutwardLinks::Followed), WalkPath(to), overwrite};
+    CopyWalk walk{WalkPath(from, OutwardLinks::Followed), WalkPath(to), overwrite, {}};
+    const int folder = ::open(to.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return MakeError(kPathNotFound, kFso);
+    walk.folders.push_back(folder);
     return CopyTree(walk, fresh);
 }
 
@@ -480,25 +560,24 @@ Error DeleteFiles(const std::string& pattern, const std::string& within) {
     return {};
 }
 
-bool WriteStaysIn(const std::string& folder, const std::string& path) {
-    const fs::path top = HostPath(folder).lexically_normal();
-    fs::path host = HostPath(path).lexically_normal();
-    if (top.empty() || host.empty() || !IsAtOrBelow(top, host))
-        return false;
+Error PlaceForWrite(const fs::path& target, const std::vector<std::string>& within, Place& place,
+                    const std::string& source) {
     std::error_code ec;
-    // Nothing can be written into a folder that is not there: the write fails on its own.
-    if (!fs::exists(fs::symlink_status(top, ec)))
-        return true;
-    // The deepest part that exists decides; what lies below it is made new, inside it.
-    while (!fs::exists(fs::symlink_status(host, ec)) && host.has_relative_path() &&
-           IsAtOrBelow(top, host.parent_path())) {
-        host = host.parent_path();
+    if (within.empty()) {
+        ec = FindPlace(target, place);
+    } else {
+        std::vector<fs::path> folders;
+        for (const std::string& folder : within)
+            folders.push_back(HostPath(folder));
+        ec = FindPlaceWithin(folders, target, place);
     }
-    return LiesWithin(top, host);
+    if (ec)
+        return MakeError(CodeOf(ec, kPathFileAccessError), source);
+    return {};
 }
 
 Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite,
-                    FileAccess access) {
+                    FileAccess access, const std::vector<std::string>& within) {
     const fs::path host = HostPath(path);
     std::error_code ec;
     if (host.empty() || !fs::is_directory(host.lexically_normal().parent_path(), ec)) {
@@ -510,7 +589,10 @@ Error WriteTextFile(const std::string& path, const std::string& text, bool overw
         if (fs::is_directory(host, ec) || IsReadOnly(host))
             return MakeError(kPermissionDenied, kFso);
     }
-    if (const std::error_code failed = WriteWholeFile(host, text, access))
+    Place place;
+    if (Error err = PlaceForWrite(host, within, place, kFso))
+        return err;
+    if (const std::error_code failed = WriteWholeFile(place, text, access))
         return MakeError(CodeOf(failed, kPathFileAccessError), kFso);
     return {};
 }

@@ -4,12 +4,14 @@
 // file. Read-only is the owner's write bit, a name that begins with "." is hidden, and there is
 // no system attribute. The layer itself refuses to overwrite or delete a read-only file, as
 // Windows does, also for root, whom the kernel would let write anything.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/links.h"
+#include "platform/place.h"
 #include "platform/whole_file.h"
 
 namespace platform {
@@ -82,8 +84,10 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 unsigned long GetFileAttributes(const std::string& path);
 
 // Sets the read-only attribute as `attributes` says (FILE_ATTRIBUTE_NORMAL clears it); hidden,
-// system and archive cannot be changed here and are ignored.
-Error SetFileAttributes(const std::string& path, unsigned long attributes);
+// system and archive cannot be changed here and are ignored. With `within`, on the file found at
+// its place as CopyFile finds it (a link out of every `within` folder: 70).
+Error SetFileAttributes(const std::string& path, unsigned long attributes,
+                        const std::vector<std::string>& within = {});
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
@@ -93,10 +97,13 @@ bool FolderExists(const std::string& path);
 Error CreateFolder(const std::string& path);
 
 // Copies a file. A destination that ends in "\" is a folder that receives the file under its
-// own name. The copy keeps the source's read-only attribute. Errors: 53 source missing, 76
-// destination folder missing, 58 destination exists and `overwrite` is false, 70 destination
-// read-only (or the source itself).
-Error CopyFile(const std::string& source, const std::string& destination, bool overwrite = true);
+// own name. The copy keeps the source's read-only attribute. With `within` (folders, which may
+// themselves be links), the destination's folder and every link met on the way to it must lie in
+// one of them, decided on the folders and file that are opened (platform/place.h). Errors: 53
+// source missing, 76 destination folder missing, 58 destination exists and `overwrite` is false,
+// 70 destination read-only (or the source itself), or a link out of every `within` folder.
+Error CopyFile(const std::string& source, const std::string& destination, bool overwrite = true,
+               const std::vector<std::string>& within = {});
 
 // Copies the contents of folder `source` (every file and sub-folder, with all below) into
 // `destination`, which is created when missing (one level: the folder that holds it must exist).
@@ -117,19 +124,20 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
 // matching file is read-only or cannot be deleted (the files before it are gone).
 Error DeleteFiles(const std::string& pattern, const std::string& within = {});
 
-// True when a write of the file `path` keeps to the Windows folder `folder` (which may itself be
-// a link): `path` lies below it, and every link on the way down to it, its last part too, leads to
-// a place inside the folder's real location. A link that leads nowhere does not keep to it, since
-// the write would make its target wherever it points; parts that do not exist yet will be made
-// inside, and a folder that does not exist holds nothing to write through. What changes one file
-// asks this of the folder it was given before it writes.
-bool WriteStaysIn(const std::string& folder, const std::string& path);
+// The place (platform/place.h) where a write of the host file `file` lands: with `within`
+// (folders, which may themselves be links), where the file's folder and every link met on the way
+// lie in one of them, else wherever its links lead. Errors, from `source`: 76 a folder on the way
+// missing, 70 a link out of every `within` folder (or one that leads nowhere).
+Error PlaceForWrite(const std::filesystem::path& file, const std::vector<std::string>& within,
+                    Place& place, const std::string& source);
 
 // Creates (or, with `overwrite`, replaces) a text file holding exactly `text`, written whole
-// (platform/whole_file.h) with the access that `access` leaves. Errors: 76 folder missing, 58
-// exists and not `overwrite`, 70 read-only, 61 the disk is full; after an error the old file is
-// as it was.
+// (platform/whole_file.h) with the access that `access` leaves; `within` bounds the links on the
+// way as for CopyFile. Errors: 76 folder missing, 58 exists and not `overwrite`, 70 read-only or a
+// link out of every `within` folder, 61 the disk is full; after an error the old file is as it
+// was.
 Error WriteTextFile(const std::string& path, const std::string& text, bool overwrite = true,
-                    FileAccess access = FileAccess::AsBefore);
+                    FileAccess access = FileAccess::AsBefore,
+                    const std::vector<std::string>& within = {});
 
 }  // namespace platform

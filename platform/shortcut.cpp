@@ -151,7 +151,8 @@ void LinkInfo(Bytes& b, const std::string& target) {
 }  // namespace
 
 Error SaveShortcut(const std::string& linkPath, const std::string& description,
-                   const std::string& target, const std::string& workingFolder) {
+                   const std::string& target, const std::string& workingFolder,
+                   const std::vector<std::string>& within) {
     const std::u16string name = Utf16(description);
     const std::u16string workDir = Utf16(workingFolder);
     if (name.size() > 0xFFFF || workDir.size() > 0xFFFF || target.size() > 0xFFFF) {
@@ -197,7 +198,10 @@ Error SaveShortcut(const std::string& linkPath, const std::string& description,
                                                                 FILE_ATTRIBUTE_READONLY) != 0)) {
         return MakeError(kPermissionDenied, kSource);
     }
-    if (const std::error_code failed = WriteWholeFile(host, b.str())) {
+    Place place;
+    if (Error err = PlaceForWrite(host, within, place, kSource))
+        return err;
+    if (const std::error_code failed = WriteWholeFile(place, b.str())) {
         // A file that may not be written fails as a read-only one does.
         const bool refused =
             failed == std::errc::permission_denied || failed == std::errc::operation_not_permitted;

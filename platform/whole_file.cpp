@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -57,8 +59,7 @@ mode_t Restricted(mode_t mode, FileAccess access) {
 }
 
 // The name of a new file beside `name`: it begins with "." so that one left behind is hidden,
-// and it holds the writer's process id so that the next writer can tell a leftover from a file
-// that is being written.
+// and it holds the writer's process id and a count so that writers never pick the same name.
 std::string NewName(const std::string& name, pid_t pid, unsigned n) {
     return "." + name + "." + std::to_string(pid) + "." + std::to_string(n) + ".new";
 }
@@ -67,9 +68,8 @@ bool AllDigits(std::string_view s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The process id in the name of a new file beside a file ".NAME.<pid>.<n>.new", with NAME; or
-// nothing for any other name.
-std::optional<std::pair<pid_t, std::string_view>> NewFileWriter(std::string_view entry) {
+// The NAME of a new file ".NAME.<pid>.<n>.new" beside a file; nothing for any other name.
+std::optional<std::string_view> NewFileBeside(std::string_view entry) {
     if (!entry.starts_with(".") || !entry.ends_with(".new"))
         return std::nullopt;
     std::string_view rest = entry.substr(1, entry.size() - 5);  // "NAME.<pid>.<n>"
@@ -82,24 +82,47 @@ std::optional<std::pair<pid_t, std::string_view>> NewFileWriter(std::string_view
         rest.size() - pidDot > 10) {
         return std::nullopt;
     }
-    const pid_t pid = static_cast<pid_t>(std::atol(std::string(rest.substr(pidDot + 1)).c_str()));
-    return std::make_pair(pid, rest.substr(0, pidDot));
+    return rest.substr(0, pidDot);
 }
 
-// Removes the new files beside `name` (beside any file, when `name` is empty) in `folder` that a
-// writer which no longer runs left there: it was killed, or the machine stopped, while it wrote.
-void RemoveLeftovers(const fs::path& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A writer holds a lock on its new file from before it has a name until it is renamed, so a new
+// file that can be locked belongs to no live writer, in this process, another one, another pid
+// namespace or on another host of a shared folder alike. It is removed while the lock is held,
+// and only if its name still names the file that was locked.
+void RemoveIfLeftOver(int dir, const char* entry) {
+    const int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;  // not ours to look into: another user's stays
+    struct stat locked {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 &&
+        S_ISREG(locked.st_mode) && ::fstatat(dir, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(locked, named)) {
+        ::unlinkat(dir, entry, 0);
+    }
+    ::close(fd);
+}
+
+// Removes the new files beside `name` (beside any file, when `name` is empty) in the open folder
+// `folder` that a writer which no longer runs left there: it was killed, or the machine stopped,
+// while it wrote.
+void RemoveLeftovers(int folder, const std::string& name) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return;
+    }
     while (const dirent* entry = ::readdir(dir)) {
-        const auto writer = NewFileWriter(entry->d_name);
-        if (!writer || (!name.empty() && writer->second != name))
-            continue;
-        const pid_t pid = writer->first;
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        const auto beside = NewFileBeside(entry->d_name);
+        if (beside && (name.empty() || *beside == name))
+            RemoveIfLeftOver(::dirfd(dir), entry->d_name);
     }
     ::closedir(dir);
 }
@@ -112,15 +135,18 @@ enum class Sweep {
     None,        // a folder the caller has just made
 };
 
-void RemoveLeftovers(const fs::path& folder, const std::string& name, Sweep sweep) {
+void RemoveLeftovers(int folder, const std::string& name, Sweep sweep) {
     if (sweep == Sweep::ThisFile) {
         RemoveLeftovers(folder, name);
     } else if (sweep == Sweep::FolderOnce) {
+        struct stat st {};
+        if (::fstat(folder, &st) != 0)
+            return;
         static std::mutex mutex;
-        static std::set<std::string> swept;
+        static std::set<std::pair<dev_t, ino_t>> swept;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (!swept.insert(folder.string()).second)
+            if (!swept.insert({st.st_dev, st.st_ino}).second)
                 return;
         }
         RemoveLeftovers(folder, std::string());
@@ -142,26 +168,26 @@ std::error_code WriteAll(int fd, std::string_view content) {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 
-// Every extended attribute of `file` (its ACL entries among them, as system.posix_acl_access),
-// or nothing when one of them cannot be read.
-std::optional<Attributes> ReadAttributes(const fs::path& file) {
+// Every extended attribute of the open file `fd` (its ACL entries among them, as
+// system.posix_acl_access), or nothing when one of them cannot be read.
+std::optional<Attributes> ReadAttributes(int fd) {
     Attributes attributes;
-    ssize_t size = ::listxattr(file.c_str(), nullptr, 0);
+    ssize_t size = ::flistxattr(fd, nullptr, 0);
     if (size < 0)
         return errno == ENOTSUP ? std::optional<Attributes>(attributes) : std::nullopt;
     std::string names(static_cast<std::size_t>(size), '\0');
-    size = ::listxattr(file.c_str(), names.data(), names.size());
+    size = ::flistxattr(fd, names.data(), names.size());
     if (size < 0)
         return std::nullopt;  // changed meanwhile: in place is the safe answer
     names.resize(static_cast<std::size_t>(size));
     for (std::size_t pos = 0; pos < names.size();) {
         const std::string name(names.c_str() + pos);
         pos += name.size() + 1;
-        ssize_t length = ::getxattr(file.c_str(), name.c_str(), nullptr, 0);
+        ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0);
         if (length < 0)
             return std::nullopt;
         std::string value(static_cast<std::size_t>(length), '\0');
-        length = ::getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+        length = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
         if (length < 0)
             return std::nullopt;
         value.resize(static_cast<std::size_t>(length));
@@ -228,8 +254,8 @@ bool TakeOwnerAndGroup(int fd, const struct stat& old) {
     return true;
 }
 
-bool FolderMayBeWritten(const fs::path& folder) {
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+bool FolderMayBeWritten(int folder) {
+    return ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 // Gives the open file `fd` the mode `mode` where the process may: only the file's owner (or root)
@@ -265,22 +291,101 @@ std::error_code WriteInPlace(int fd, const Fill& fill, mode_t mode, bool flush) 
 
 enum class Outcome { Done, Failed, NotExactly };
 
-// Writes a new file beside `target` and renames it over `target`. With `old` (the file there),
-// NotExactly says that the new file could not take the old one's place and that nothing is left.
-Outcome ReplaceBy(const fs::path& target, const Fill& fill, const struct stat* old, mode_t mode,
-                  bool flush, std::error_code& ec) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.parent_path();
-    const std::string name = target.filename().string();
-    fs::path created;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        created = folder / NewName(name, ::getpid(), counter++);
-        // No one but the owner may open it while it is written.
-        fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
+std::atomic<unsigned> newFiles{0};
+
+// A new file named beside `name` in the open folder `folder` (`created` gets its name), its
+// owner's alone, and locked before any sweep can take it for a leftover.
+int CreateNamed(int folder, const std::string& name, std::string& created) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        created = NewName(name, ::getpid(), newFiles++);
+        const int fd = ::openat(folder, created.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        // Where the file system has no locks, no sweep can lock it either, and none removes it.
+        if (::flock(fd, LOCK_EX) != 0)
+            return fd;
+        // A sweep that locked it between its making and the lock has removed it: another name.
+        struct stat own {
+        }, named{};
+        if (::fstat(fd, &own) == 0 &&
+            ::fstatat(folder, created.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(own, named)) {
+            return fd;
+        }
+        ::close(fd);
     }
+    errno = EEXIST;
+    return -1;
+}
+
+// A new file for `name` in the open folder `folder`, its owner's alone until it is complete:
+// unnamed where the file system can make one (`created` is then empty), so that nothing is left
+// of it should the writer stop; else named beside it.
+int CreateNewFile(int folder, const std::string& name, bool unnamed, std::string& created) {
+    created.clear();
+    if (unnamed) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        // Without unnamed files: EOPNOTSUPP from the file system, EISDIR or EINVAL from the kernel.
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+    }
+    return CreateNamed(folder, name, created);
+}
+
+// Gives the unnamed file `fd` the name `name` in the open folder `folder`; EEXIST when the name
+// is taken.
+int LinkIn(int fd, int folder, const std::string& name) {
+    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return -1;
+    // Linking an open file by its descriptor alone takes a privilege; its /proc name does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Puts the complete unnamed file `fd` in place as `name`. A file of that name that came
+// meanwhile (another writer's) is replaced, as a rename would: the file gets a name of its own
+// beside it first, locked as any new file is.
+int PutInPlace(int fd, int folder, const std::string& name) {
+    if (LinkIn(fd, folder, name) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return -1;
+    if (::flock(fd, LOCK_EX) != 0 && errno != ENOLCK && errno != EOPNOTSUPP)
+        return -1;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string beside = NewName(name, ::getpid(), newFiles++);
+        if (LinkIn(fd, folder, beside) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        if (::renameat(folder, beside.c_str(), folder, name.c_str()) == 0)
+            return 0;
+        const int failed = errno;
+        ::unlinkat(folder, beside.c_str(), 0);
+        errno = failed;
+        return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes a new file beside the file at `place` and puts it in the file's place. With `old` (the
+// file there, open as `oldFd`), NotExactly says that the new file could not take the old one's
+// place and that nothing is left.
+Outcome ReplaceBy(const Place& place, const Fill& fill, int oldFd, const struct stat* old,
+                  mode_t mode, bool flush, std::error_code& ec) {
+    const int folder = place.Folder();
+    const std::string& name = place.Name();
+    // A new destination needs no name of its own until it is complete; an old file is replaced
+    // by a rename, which takes a name beside it.
+    std::string created;
+    const int fd = CreateNewFile(folder, name, old == nullptr, created);
     if (fd < 0) {
         ec = LastError();
         return old != nullptr ? Outcome::NotExactly : Outcome::Failed;
@@ -288,7 +393,7 @@ Outcome ReplaceBy(const fs::path& target, const Fill& fill, const struct stat* o
     Outcome outcome = Outcome::Done;
     std::optional<Attributes> attributes;
     if (old != nullptr) {
-        attributes = ReadAttributes(target);
+        attributes = ReadAttributes(oldFd);
         if (!attributes || !TakeOwnerAndGroup(fd, *old))
             outcome = Outcome::NotExactly;
     }
@@ -306,25 +411,45 @@ Outcome ReplaceBy(const fs::path& target, const Fill& fill, const struct stat* o
         ec = LastError();
         outcome = Outcome::Failed;
     }
+    if (created.empty()) {
+        if (outcome == Outcome::Done && PutInPlace(fd, folder, name) != 0) {
+            ec = LastError();
+            outcome = Outcome::Failed;
+        }
+        if (::close(fd) != 0 && outcome == Outcome::Done) {
+            ec = LastError();
+            outcome = Outcome::Failed;
+            ::unlinkat(folder, name.c_str(), 0);  // a new file that may not be complete goes
+        }
+        return outcome;
+    }
+    // The lock stays on the file (a second descriptor of it) until it has been renamed: a close
+    // that fails must fail the write, and a sweep must not take the file meanwhile.
+    const int lock = outcome == Outcome::Done ? ::dup(fd) : -1;
     if (::close(fd) != 0 && outcome == Outcome::Done) {
         ec = LastError();
         outcome = Outcome::Failed;
     }
-    if (outcome == Outcome::Done && ::rename(created.c_str(), target.c_str()) != 0) {
+    if (outcome == Outcome::Done &&
+        ::renameat(folder, created.c_str(), folder, name.c_str()) != 0) {
         ec = LastError();
         // A folder with the sticky bit keeps others from renaming over a file not theirs.
         outcome = old != nullptr && (errno == EPERM || errno == EACCES) ? Outcome::NotExactly
                                                                         : Outcome::Failed;
     }
     if (outcome != Outcome::Done)
-        ::unlink(created.c_str());
+        ::unlinkat(folder, created.c_str(), 0);
+    if (lock >= 0)
+        ::close(lock);
     return outcome;
 }
 
-// A new file whose name leaves no room for the name of a new file beside it: made where it
-// belongs, its owner's alone until it is complete, and removed when it cannot be finished.
-std::error_code CreateInPlace(const fs::path& target, const Fill& fill, mode_t mode, bool flush) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// A new file whose name leaves no room for the name of a new file beside it, where the file
+// system makes no unnamed file: made where it belongs, its owner's alone until it is complete,
+// and removed when it cannot be finished.
+std::error_code CreateInPlace(const Place& place, const Fill& fill, mode_t mode, bool flush) {
+    const int fd = ::openat(place.Folder(), place.Name().c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return LastError();
     std::error_code ec = fill(fd);
@@ -335,52 +460,52 @@ std::error_code CreateInPlace(const fs::path& target, const Fill& fill, mode_t m
     if (::close(fd) != 0 && !ec)
         ec = LastError();
     if (ec)
-        ::unlink(target.c_str());
+        ::unlinkat(place.Folder(), place.Name().c_str(), 0);
     return ec;
 }
 
-// Makes what `fill` writes the whole of `file` (through a link, of the file it names), with the
-// mode of `modeFrom` (the old file's when it is null) less what `access` takes away.
-std::error_code Write(const fs::path& file, const Fill& fill, const struct stat* modeFrom,
+// Makes what `fill` writes the whole of the file at `place`, with the mode of `modeFrom` (the old
+// file's when it is null) less what `access` takes away. The file is opened at its place without
+// following a link: one found there now came after the place was found, and is replaced like any
+// file, never written through.
+std::error_code Write(const Place& place, const Fill& fill, const struct stat* modeFrom,
                       FileAccess access, bool flush, Sweep sweep) {
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(fs::symlink_status(file, ec))) {
-        const fs::path real = fs::canonical(file, ec);
-        if (!ec)
-            target = real;
-        // The file that a link names is its owner's to share: only other users lose their bits.
-        if (access == FileAccess::OwnerOnly)
-            access = FileAccess::OwnerAndGroup;
-    }
-    if (!target.has_parent_path())
-        target = fs::path(".") / target;
+    // The file that a link names is its owner's to share: only other users lose their bits.
+    if (place.ThroughLink() && access == FileAccess::OwnerOnly)
+        access = FileAccess::OwnerAndGroup;
+    const int folder = place.Folder();
+    const std::string& name = place.Name();
     struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (!existed && errno != ENOENT)
-        return LastError();
-    if (existed && S_ISDIR(old.st_mode))
-        return std::make_error_code(std::errc::is_a_directory);
+    bool existed = false;
+    // A folder the caller has just made holds nothing yet.
+    if (sweep != Sweep::None) {
+        existed = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!existed && errno != ENOENT)
+            return LastError();
+        if (existed && S_ISDIR(old.st_mode))
+            return std::make_error_code(std::errc::is_a_directory);
+        if (existed && S_ISLNK(old.st_mode))
+            existed = false;
+    }
     const auto modeOf = [modeFrom, access](const struct stat* before) {
         return Restricted(modeFrom != nullptr ? modeFrom->st_mode & 07777
                           : before != nullptr ? before->st_mode & 07777
                                               : 0666 & ~CurrentUmask(),
                           access);
     };
-    const fs::path folder = target.parent_path();
-    const std::string name = target.filename().string();
-    const bool nameFits = NewName(name, ::getpid(), ~0u).size() <= NAME_MAX;
     RemoveLeftovers(folder, name, sweep);
 
+    std::error_code ec;
     if (!existed) {
-        if (!nameFits)
-            return CreateInPlace(target, fill, modeOf(nullptr), flush);
-        ReplaceBy(target, fill, nullptr, modeOf(nullptr), flush, ec);
+        ReplaceBy(place, fill, -1, nullptr, modeOf(nullptr), flush, ec);
+        if (ec == std::errc::filename_too_long)
+            return CreateInPlace(place, fill, modeOf(nullptr), flush);
         return ec;
     }
 
     // A file the process may not write is not changed, whatever its folder allows.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         return LastError();
     // The file that was opened is the one that is judged, should another have taken its name.
@@ -390,9 +515,10 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
         return ec;
     }
     const mode_t mode = modeOf(&old);
+    const bool nameFits = NewName(name, ::getpid(), ~0u).size() <= NAME_MAX;
     Outcome outcome = Outcome::NotExactly;
     if (S_ISREG(old.st_mode) && old.st_nlink == 1 && nameFits && FolderMayBeWritten(folder))
-        outcome = ReplaceBy(target, fill, &old, mode, flush, ec);
+        outcome = ReplaceBy(place, fill, fd, &old, mode, flush, ec);
     if (outcome == Outcome::NotExactly) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         ec = WriteInPlace(fd, fill, mode, flush);
@@ -402,15 +528,66 @@ std::error_code Write(const fs::path& file, const Fill& fill, const struct stat*
     return ec;
 }
 
+// Writes what is read from `in` (`size` bytes, as its fstat said), by the kernel's own copy where
+// it can, else read and written.
+std::error_code CopyFrom(int in, off_t size, int out) {
+    off_t at = 0;
+    while (at < size) {
+        const ssize_t n =
+            ::copy_file_range(in, &at, out, nullptr, static_cast<std::size_t>(size - at), 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            break;  // shorter than it was
+        if (errno == EINTR)
+            continue;
+        // Another file system on an older kernel, or one the kernel cannot copy from.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return LastError();
+        break;
+    }
+    if (at == size && size > 0)
+        return {};
+    // The rest, to its end (a file that says it is empty may not be).
+    const auto buffer = std::make_unique_for_overwrite<char[]>(1 << 16);
+    for (;;) {
+        const ssize_t n = ::pread(in, buffer.get(), 1 << 16, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LastError();
+        if (n == 0)
+            return {};
+        if (std::error_code failed =
+                WriteAll(out, std::string_view(buffer.get(), static_cast<std::size_t>(n))))
+            return failed;
+        at += n;
+    }
+}
+
 }  // namespace
 
 std::error_code WriteWholeFile(const fs::path& file, std::string_view content, FileAccess access) {
+    Place place;
+    if (std::error_code ec = FindPlace(file, place))
+        return ec;
+    return WriteWholeFile(place, content, access);
+}
+
+std::error_code WriteWholeFile(const Place& place, std::string_view content, FileAccess access) {
     return Write(
-        file, [content](int fd) { return WriteAll(fd, content); }, nullptr, access, true,
+        place, [content](int fd) { return WriteAll(fd, content); }, nullptr, access, true,
         Sweep::ThisFile);
 }
 
 std::error_code CopyWholeFile(const fs::path& source, const fs::path& file, bool inNewFolder) {
+    Place place;
+    if (std::error_code ec = FindPlace(file, place))
+        return ec;
+    return CopyWholeFile(source, place, inNewFolder);
+}
+
+std::error_code CopyWholeFile(const fs::path& source, const Place& place, bool inNewFolder) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return LastError();
@@ -419,25 +596,8 @@ std::error_code CopyWholeFile(const fs::path& source, const fs::path& file, bool
     if (!ec) {
         // Not flushed: the source is still there to copy again should the machine stop.
         ec = Write(
-            file,
-            [in](int out) {
-                if (::lseek(in, 0, SEEK_SET) != 0)
-                    return LastError();
-                std::vector<char> buffer(1 << 16);
-                for (;;) {
-                    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n < 0)
-                        return LastError();
-                    if (n == 0)
-                        return std::error_code();
-                    if (std::error_code failed =
-                            WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n))))
-                        return failed;
-                }
-            },
-            &from, FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
+            place, [in, &from](int out) { return CopyFrom(in, from.st_size, out); }, &from,
+            FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
     }
     ::close(in);
     return ec;

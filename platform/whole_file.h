@@ -6,13 +6,20 @@
 // every byte is written, so a reader sees either the old file or the new one and a write that
 // fails half-way (a full disk, a file-size limit) leaves the old file byte for byte and nothing
 // beside it. Where it cannot, the old file itself is written over, as an editor would rather than
-// lose the edit; that write is not whole. The new file is its owner's alone until it is complete.
-// A file the process may not open for writing is not changed.
+// lose the edit; that write is not whole. The new file is its owner's alone until it is complete;
+// a new destination is made unnamed and linked in once complete where the file system allows, so
+// nothing is left of it should the writer stop, and a named new file is locked (flock) by its
+// writer from before it has its name until it is renamed, so a sweep for leftovers removes only
+// new files that no live writer holds. A file the process may not open for writing is not
+// changed. Every write is made at a place (platform/place.h): the file is opened there without
+// following a link, and the new file is made and renamed in that folder.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "platform/place.h"
 
 namespace platform {
 
@@ -30,6 +37,9 @@ enum class FileAccess {
 // none; a file that may not be written gives the error of opening it for writing.
 std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_view content,
                                FileAccess access = FileAccess::AsBefore);
+// The same at a place found beforehand (FindPlaceWithin, where the links a write meets are bound).
+std::error_code WriteWholeFile(const Place& place, std::string_view content,
+                               FileAccess access = FileAccess::AsBefore);
 
 // Makes a copy of the host file `source` the whole of `file`, as WriteWholeFile writes, with the
 // source's mode. A new `file` that cannot be finished is removed. What writers that no longer run
@@ -38,6 +48,8 @@ std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_vi
 // just made, where no earlier writer can have left anything.
 std::error_code CopyWholeFile(const std::filesystem::path& source,
                               const std::filesystem::path& file, bool inNewFolder = false);
+std::error_code CopyWholeFile(const std::filesystem::path& source, const Place& place,
+                              bool inNewFolder = false);
 
 // The whole of the host file `file`: empty when there is no such file, nothing when it is there
 // but cannot be read, so that a writer does not take a file it cannot read for an empty one.

@@ -2,9 +2,11 @@
 // finished one keeps the old file's mode but for the bits its access takes away.
 #include "platform/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -509,7 +511,7 @@ std::vector<std::pair<std::string, mode_t>> NewFiles(const fs::path& folder) {
 }
 
 // A writer killed during its write leaves a new file that only its owner may read, and the next
-// write of the file removes it; a new file of a writer that still runs stays.
+// write of the file removes it; a new file that a writer still holds (its lock) stays.
 TEST(WholeFile, AKilledWritersFileIsPrivateAndTheNextWriteRemovesIt) {
     testing_support::TempDir dir;
     const fs::path file = dir.path() / "system.conf";
@@ -530,9 +532,11 @@ TEST(WholeFile, AKilledWritersFileIsPrivateAndTheNextWriteRemovesIt) {
     EXPECT_EQ(left[0].second, 0600u) << "its owner's alone while it is written";
     EXPECT_EQ(ReadFile(file), "old");
 
-    // One of a writer that still runs (process 1 always does).
-    const std::string running = ".system.conf.1.0.new";
+    // One of a writer that still runs, whatever process id its name holds.
+    const std::string running = ".system.conf." + std::to_string(writer) + ".7.new";
     WriteFile(dir.path() / running, "");
+    const int held = ::open((dir.path() / running).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_FALSE(platform::WriteWholeFile(file, "new"));
     EXPECT_EQ(ReadFile(file), "new");
     EXPECT_EQ(NewFiles(dir.path()), (std::vector<std::pair<std::string, mode_t>>{
@@ -544,6 +548,7 @@ TEST(WholeFile, AKilledWritersFileIsPrivateAndTheNextWriteRemovesIt) {
     ASSERT_FALSE(platform::CopyWholeFile(file, dir.path() / "copy.conf"));
     EXPECT_FALSE(fs::exists(dir.path() / another));
     EXPECT_TRUE(fs::exists(dir.path() / running));
+    ::close(held);
 }
 
 // Another user who watches the folder while a large settings file is written opens nothing.
