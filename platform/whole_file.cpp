@@ -34,6 +34,16 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
+// The refusals for which a new file cannot take the old one's place, so that the old file is
+// written in place instead: the folder takes no new file (it may not be written, or the name is
+// too long for it), an owner, group or attribute that the process may not give, a rename that the
+// folder refuses (the sticky bit). Any other failure (no free inode, a quota, too many open files,
+// an I/O error) would meet the in-place write as well, and fails the write.
+bool Refused(const std::error_code& ec) {
+    return ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+           ec == std::errc::filename_too_long;
+}
+
 // The process's umask, read without setting it, which other threads would see for a moment.
 mode_t CurrentUmask() {
     std::ifstream status("/proc/self/status");
@@ -56,6 +66,66 @@ mode_t Restricted(mode_t mode, FileAccess access) {
             return mode & ~static_cast<mode_t>(S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
     }
     return mode;
+}
+
+// The mode that the default ACL of the open folder `folder` gives a file made there with
+// `requested`, as the kernel gives it: the owner's, the group class's (the mask's, else the owning
+// group's) and the other users' bits of the request, each as far as the ACL's entry for them
+// allows; nothing when the folder has no default ACL.
+std::optional<mode_t> ModeUnderDefaultAcl(int folder, mode_t requested) {
+    const char* const name = "system.posix_acl_default";
+    // The folder is open only to be named (O_PATH): its attributes are read through its /proc name.
+    const std::string path = "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t length = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (length < 4)
+        return std::nullopt;
+    std::string acl(static_cast<std::size_t>(length), '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name, acl.data(), acl.size());
+    // A version, then entries of a tag, permissions and an id, little-endian.
+    enum Tag : unsigned { kOwner = 0x01, kOwningGroup = 0x04, kMask = 0x10, kOthers = 0x20 };
+    const auto field = [&acl](std::size_t at, int bytes) {
+        unsigned value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value =
+                (value << 8) | static_cast<unsigned char>(acl[at + static_cast<std::size_t>(i)]);
+        return value;
+    };
+    if (size < 4 || field(0, 4) != 2)
+        return std::nullopt;
+    std::optional<unsigned> owner, group, mask, other;
+    for (std::size_t at = 4; at + 8 <= static_cast<std::size_t>(size); at += 8) {
+        const unsigned permissions = field(at + 2, 2) & 07;
+        switch (field(at, 2)) {
+            case kOwner:
+                owner = permissions;
+                break;
+            case kOwningGroup:
+                group = permissions;
+                break;
+            case kMask:
+                mask = permissions;
+                break;
+            case kOthers:
+                other = permissions;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!owner || !group || !other)
+        return std::nullopt;
+    const mode_t allowed = (*owner << 6) | ((mask ? *mask : *group) << 3) | *other;
+    return (requested & ~static_cast<mode_t>(0777)) | (requested & allowed);
+}
+
+// The mode that `folder` gives a new file: one written there gets 0666 less the umask, a copy of
+// `copyOf` that file's mode; where the folder has a default ACL, that ACL masks the mode instead
+// and the umask plays no part, as for any file made there.
+mode_t NewFileMode(int folder, const struct stat* copyOf) {
+    const mode_t requested = copyOf != nullptr ? copyOf->st_mode & 07777 : 0666;
+    if (const std::optional<mode_t> mode = ModeUnderDefaultAcl(folder, requested))
+        return *mode;
+    return copyOf != nullptr ? requested : requested & ~CurrentUmask();
 }
 
 // The name of a new file beside `name`: it begins with "." so that one left behind is hidden,
@@ -178,7 +248,7 @@ std::optional<Attributes> ReadAttributes(int fd) {
     std::string names(static_cast<std::size_t>(size), '\0');
     size = ::flistxattr(fd, names.data(), names.size());
     if (size < 0)
-        return std::nullopt;  // changed meanwhile: in place is the safe answer
+        return std::nullopt;
     names.resize(static_cast<std::size_t>(size));
     for (std::size_t pos = 0; pos < names.size();) {
         const std::string name(names.c_str() + pos);
@@ -215,18 +285,18 @@ std::optional<std::vector<std::string>> AttributeNames(int fd) {
 }
 
 // Gives the new file `fd` the old file's extended attributes and only those (an ACL that the
-// folder's default ACL gave it goes); false when that cannot be done. One the new file already
-// has with that value (a security label the folder gave it) is left.
-bool CarryAttributes(int fd, const Attributes& attributes) {
+// folder's default ACL gave it goes); the error when that cannot be done. One the new file
+// already has with that value (a security label the folder gave it) is left.
+std::error_code CarryAttributes(int fd, const Attributes& attributes) {
     const std::optional<std::vector<std::string>> own = AttributeNames(fd);
     if (!own)
-        return false;
+        return LastError();
     for (const std::string& name : *own) {
         const bool kept =
             std::any_of(attributes.begin(), attributes.end(),
                         [&name](const auto& attribute) { return attribute.first == name; });
         if (!kept && ::fremovexattr(fd, name.c_str()) != 0)
-            return false;
+            return LastError();
     }
     for (const auto& [name, value] : attributes) {
         std::string now(value.size() + 1, '\0');
@@ -236,22 +306,22 @@ bool CarryAttributes(int fd, const Attributes& attributes) {
             continue;
         }
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
-            return false;
+            return LastError();
     }
-    return true;
+    return {};
 }
 
-// Gives a new file the owner and group of the old one, each on its own; false when one of them
-// cannot be given (an ordinary user may give away neither).
-bool TakeOwnerAndGroup(int fd, const struct stat& old) {
+// Gives a new file the owner and group of the old one, each on its own; the error when one of
+// them cannot be given (an ordinary user may give away neither).
+std::error_code TakeOwnerAndGroup(int fd, const struct stat& old) {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
-        return false;
+        return LastError();
     if (now.st_uid != old.st_uid && ::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0)
-        return false;
+        return LastError();
     if (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
-        return false;
-    return true;
+        return LastError();
+    return {};
 }
 
 bool FolderMayBeWritten(int folder) {
@@ -264,17 +334,60 @@ void ChangeModeWhereAllowed(int fd, mode_t mode) {
     [[maybe_unused]] const int ignored = ::fchmod(fd, mode);
 }
 
-// Writes the old file `fd` over with what `fill` writes. Bits that `mode` takes away go before
-// the content comes in, bits it adds after.
-std::error_code WriteInPlace(int fd, const Fill& fill, mode_t mode, bool flush) {
+// Makes sure that the open file `fd`, now `size` bytes long, can hold `length` bytes before a byte
+// of it changes: its blocks are reserved, so that a full disk, a quota or a file-size limit fails
+// here. Where the file system reserves nothing, the part beyond the old end is written first, with
+// zeros, which meets those limits just as well; the part within it lies on blocks that the file
+// already has. A failure leaves the file as it was.
+std::error_code Reserve(int fd, off_t size, off_t length) {
+    if (length == 0)
+        return {};
+    int rc = 0;
+    do {
+        rc = ::fallocate(fd, 0, 0, length);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return {};
+    std::error_code ec = LastError();
+    if (ec == std::errc::operation_not_supported || ec == std::errc::function_not_supported) {
+        ec.clear();
+        const std::vector<char> zeros(static_cast<std::size_t>(std::min<off_t>(length, 1 << 16)));
+        for (off_t at = size; at < length && !ec;) {
+            const std::size_t part =
+                static_cast<std::size_t>(std::min<off_t>(length - at, std::ssize(zeros)));
+            const ssize_t n = ::pwrite(fd, zeros.data(), part, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ec = n < 0 ? LastError() : std::make_error_code(std::errc::no_space_on_device);
+            else
+                at += n;
+        }
+        if (!ec)
+            return {};
+    }
+    // What a reservation that failed part-way added to the end goes again.
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_size != size) [[maybe_unused]]
+        const int ignored = ::ftruncate(fd, size);
+    return ec;
+}
+
+// Writes the old file `fd` over with what `fill` writes, `length` bytes. The room for them is made
+// sure of before a byte changes, so that a write that cannot have it fails and leaves the file as
+// it was. Bits that `mode` takes away go before the content comes in, bits it adds after.
+std::error_code WriteInPlace(int fd, const Fill& fill, off_t length, mode_t mode, bool flush) {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return LastError();
+    if (S_ISREG(now.st_mode)) {
+        if (std::error_code ec = Reserve(fd, now.st_size, length))
+            return ec;
+    }
     const mode_t current = now.st_mode & 07777;
     if ((current & mode) != current)
         ChangeModeWhereAllowed(fd, current & mode);
-    // Written over from the start and cut after, so that a file that does not grow needs no new
-    // room on the disk.
+    // Written over from the start and cut only once the new content is complete.
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return LastError();
     if (std::error_code ec = fill(fd))
@@ -376,49 +489,52 @@ int PutInPlace(int fd, int folder, const std::string& name) {
 }
 
 // Writes a new file beside the file at `place` and puts it in the file's place. With `old` (the
-// file there, open as `oldFd`), NotExactly says that the new file could not take the old one's
-// place and that nothing is left.
+// file there, open as `oldFd`), NotExactly says that the new file was refused what it needs to
+// take the old one's place and that nothing is left; any other failure is Failed, and leaves
+// nothing either.
 Outcome ReplaceBy(const Place& place, const Fill& fill, int oldFd, const struct stat* old,
                   mode_t mode, bool flush, std::error_code& ec) {
+    ec.clear();
+    const auto failed = [old, &ec](std::error_code error) {
+        ec = error;
+        return old != nullptr && Refused(error) ? Outcome::NotExactly : Outcome::Failed;
+    };
     const int folder = place.Folder();
     const std::string& name = place.Name();
     // A new destination needs no name of its own until it is complete; an old file is replaced
     // by a rename, which takes a name beside it.
     std::string created;
     const int fd = CreateNewFile(folder, name, old == nullptr, created);
-    if (fd < 0) {
-        ec = LastError();
-        return old != nullptr ? Outcome::NotExactly : Outcome::Failed;
-    }
+    if (fd < 0)
+        return failed(LastError());
     Outcome outcome = Outcome::Done;
     std::optional<Attributes> attributes;
     if (old != nullptr) {
         attributes = ReadAttributes(oldFd);
-        if (!attributes || !TakeOwnerAndGroup(fd, *old))
-            outcome = Outcome::NotExactly;
+        if (!attributes)
+            outcome = failed(LastError());
+        else if (const std::error_code given = TakeOwnerAndGroup(fd, *old))
+            outcome = failed(given);
     }
     if (outcome == Outcome::Done) {
-        ec = fill(fd);
-        if (!ec && flush && ::fsync(fd) != 0)
-            ec = LastError();
-        if (ec)
-            outcome = Outcome::Failed;
+        std::error_code filled = fill(fd);
+        if (!filled && flush && ::fsync(fd) != 0)
+            filled = LastError();
+        if (filled)
+            outcome = failed(filled);
     }
     // The ACL may let others in, so it comes with the mode, once the content is complete.
-    if (outcome == Outcome::Done && attributes && !CarryAttributes(fd, *attributes))
-        outcome = Outcome::NotExactly;
-    if (outcome == Outcome::Done && ::fchmod(fd, mode) != 0) {
-        ec = LastError();
-        outcome = Outcome::Failed;
+    if (outcome == Outcome::Done && attributes) {
+        if (const std::error_code carried = CarryAttributes(fd, *attributes))
+            outcome = failed(carried);
     }
+    if (outcome == Outcome::Done && ::fchmod(fd, mode) != 0)
+        outcome = failed(LastError());
     if (created.empty()) {
-        if (outcome == Outcome::Done && PutInPlace(fd, folder, name) != 0) {
-            ec = LastError();
-            outcome = Outcome::Failed;
-        }
+        if (outcome == Outcome::Done && PutInPlace(fd, folder, name) != 0)
+            outcome = failed(LastError());
         if (::close(fd) != 0 && outcome == Outcome::Done) {
-            ec = LastError();
-            outcome = Outcome::Failed;
+            outcome = failed(LastError());
             ::unlinkat(folder, name.c_str(), 0);  // a new file that may not be complete goes
         }
         return outcome;
@@ -426,16 +542,12 @@ Outcome ReplaceBy(const Place& place, const Fill& fill, int oldFd, const struct 
     // The lock stays on the file (a second descriptor of it) until it has been renamed: a close
     // that fails must fail the write, and a sweep must not take the file meanwhile.
     const int lock = outcome == Outcome::Done ? ::dup(fd) : -1;
-    if (::close(fd) != 0 && outcome == Outcome::Done) {
-        ec = LastError();
-        outcome = Outcome::Failed;
-    }
+    if (::close(fd) != 0 && outcome == Outcome::Done)
+        outcome = failed(LastError());
+    // A folder with the sticky bit keeps others from renaming over a file not theirs.
     if (outcome == Outcome::Done &&
         ::renameat(folder, created.c_str(), folder, name.c_str()) != 0) {
-        ec = LastError();
-        // A folder with the sticky bit keeps others from renaming over a file not theirs.
-        outcome = old != nullptr && (errno == EPERM || errno == EACCES) ? Outcome::NotExactly
-                                                                        : Outcome::Failed;
+        outcome = failed(LastError());
     }
     if (outcome != Outcome::Done)
         ::unlinkat(folder, created.c_str(), 0);
@@ -464,12 +576,13 @@ std::error_code CreateInPlace(const Place& place, const Fill& fill, mode_t mode,
     return ec;
 }
 
-// Makes what `fill` writes the whole of the file at `place`, with the mode of `modeFrom` (the old
-// file's when it is null) less what `access` takes away. The file is opened at its place without
-// following a link: one found there now came after the place was found, and is replaced like any
-// file, never written through.
-std::error_code Write(const Place& place, const Fill& fill, const struct stat* modeFrom,
-                      FileAccess access, bool flush, Sweep sweep) {
+// Makes what `fill` writes, `length` bytes, the whole of the file at `place`, with the mode of
+// `modeFrom` (the old file's when it is null, what the folder gives a new file when there is none)
+// less what `access` takes away. The file is opened at its place without following a link: one
+// found there now came after the place was found, and is replaced like any file, never written
+// through.
+std::error_code Write(const Place& place, const Fill& fill, off_t length,
+                      const struct stat* modeFrom, FileAccess access, bool flush, Sweep sweep) {
     // The file that a link names is its owner's to share: only other users lose their bits.
     if (place.ThroughLink() && access == FileAccess::OwnerOnly)
         access = FileAccess::OwnerAndGroup;
@@ -487,10 +600,10 @@ std::error_code Write(const Place& place, const Fill& fill, const struct stat* m
         if (existed && S_ISLNK(old.st_mode))
             existed = false;
     }
-    const auto modeOf = [modeFrom, access](const struct stat* before) {
-        return Restricted(modeFrom != nullptr ? modeFrom->st_mode & 07777
-                          : before != nullptr ? before->st_mode & 07777
-                                              : 0666 & ~CurrentUmask(),
+    const auto modeOf = [modeFrom, access, folder](const struct stat* before) {
+        return Restricted(modeFrom != nullptr && before != nullptr ? modeFrom->st_mode & 07777
+                          : before != nullptr                      ? before->st_mode & 07777
+                                                                   : NewFileMode(folder, modeFrom),
                           access);
     };
     RemoveLeftovers(folder, name, sweep);
@@ -521,7 +634,7 @@ std::error_code Write(const Place& place, const Fill& fill, const struct stat* m
         outcome = ReplaceBy(place, fill, fd, &old, mode, flush, ec);
     if (outcome == Outcome::NotExactly) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        ec = WriteInPlace(fd, fill, mode, flush);
+        ec = WriteInPlace(fd, fill, length, mode, flush);
     }
     if (::close(fd) != 0 && !ec)
         ec = LastError();
@@ -576,8 +689,8 @@ std::error_code WriteWholeFile(const fs::path& file, std::string_view content, F
 
 std::error_code WriteWholeFile(const Place& place, std::string_view content, FileAccess access) {
     return Write(
-        place, [content](int fd) { return WriteAll(fd, content); }, nullptr, access, true,
-        Sweep::ThisFile);
+        place, [content](int fd) { return WriteAll(fd, content); },
+        static_cast<off_t>(content.size()), nullptr, access, true, Sweep::ThisFile);
 }
 
 std::error_code CopyWholeFile(const fs::path& source, const fs::path& file, bool inNewFolder) {
@@ -596,8 +709,8 @@ std::error_code CopyWholeFile(const fs::path& source, const Place& place, bool i
     if (!ec) {
         // Not flushed: the source is still there to copy again should the machine stop.
         ec = Write(
-            place, [in, &from](int out) { return CopyFrom(in, from.st_size, out); }, &from,
-            FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
+            place, [in, &from](int out) { return CopyFrom(in, from.st_size, out); }, from.st_size,
+            &from, FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
     }
     ::close(in);
     return ec;
