@@ -161,7 +161,9 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
 // the file it names, a folder link as a folder); the destination is written, so no link in it
 // may lead out of it. Each destination folder is opened once and everything in it is made and
 // opened relative to it, its last component never through a link, so a link swapped in while the
-// copy runs makes it fail instead of leading out.
+// copy runs makes it fail instead of leading out. The folders are opened to be read as well, which
+// the copy needs anyway to see what is in the way, so their own attributes (a default ACL) are
+// read by descriptor.
 struct CopyWalk {
     WalkPath source;
     WalkPath destination;
@@ -213,11 +215,11 @@ Error EnterDestination(CopyWalk& walk, const fs::path& target, bool inTheWay) {
         return MakeError(kPermissionDenied, kFso);  // a link out of the destination
     int fd = -1;
     if (!link) {
-        fd = OpenFolderAt(walk.Folder(), name);
+        fd = OpenFolderAt(walk.Folder(), name, true);
     } else {
         Place place;
         if (!PlaceInside(walk, target, place))
-            fd = OpenFolderAt(place.Folder(), place.Name());
+            fd = OpenFolderAt(place.Folder(), place.Name(), true);
     }
     if (fd < 0) {
         walk.destination.Leave();
@@ -516,7 +518,7 @@ Error CopyFolder(const std::string& source, const std::string& destination, bool
         return MakeError(kFileAlreadyExists, kFso);
     }
     CopyWalk walk{WalkPath(from, OutwardLinks::Followed), WalkPath(to), overwrite, {}};
-    const int folder = ::open(to.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return MakeError(kPathNotFound, kFso);
     walk.folders.push_back(folder);

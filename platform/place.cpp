@@ -128,9 +128,10 @@ Place::~Place() {
         ::close(folder_);
 }
 
-int OpenFolderAt(int folder, const std::string& name) {
+int OpenFolderAt(int folder, const std::string& name, bool readable) {
     // O_PATH with O_NOFOLLOW would open a link itself; O_DIRECTORY then refuses it.
-    return ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ::openat(folder, name.c_str(),
+                    (readable ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 std::error_code FindPlace(const fs::path& file, Place& place) {

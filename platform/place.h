@@ -56,8 +56,8 @@ std::error_code FindPlace(const std::filesystem::path& file, Place& place);
 std::error_code FindPlaceWithin(const std::vector<std::filesystem::path>& within,
                                 const std::filesystem::path& file, Place& place);
 
-// The folder `name` of the open folder `folder`, opened (O_PATH) without following a link; -1 and
-// errno when it is no folder or is a link.
-int OpenFolderAt(int folder, const std::string& name);
+// The folder `name` of the open folder `folder`, opened without following a link, only to be named
+// (O_PATH) or, with `readable`, to be listed too; -1 and errno when it is no folder or is a link.
+int OpenFolderAt(int folder, const std::string& name, bool readable = false);
 
 }  // namespace platform

@@ -74,13 +74,19 @@ mode_t Restricted(mode_t mode, FileAccess access) {
 // allows; nothing when the folder has no default ACL.
 std::optional<mode_t> ModeUnderDefaultAcl(int folder, mode_t requested) {
     const char* const name = "system.posix_acl_default";
-    // The folder is open only to be named (O_PATH): its attributes are read through its /proc name.
-    const std::string path = "/proc/self/fd/" + std::to_string(folder);
-    const ssize_t length = ::getxattr(path.c_str(), name, nullptr, 0);
+    const auto read = [folder, name](void* value, std::size_t size) {
+        const ssize_t n = ::fgetxattr(folder, name, value, size);
+        if (n >= 0 || errno != EBADF)
+            return n;
+        // A folder open only to be named (O_PATH) has its attributes read through its /proc name.
+        const std::string path = "/proc/self/fd/" + std::to_string(folder);
+        return ::getxattr(path.c_str(), name, value, size);
+    };
+    const ssize_t length = read(nullptr, 0);
     if (length < 4)
         return std::nullopt;
     std::string acl(static_cast<std::size_t>(length), '\0');
-    const ssize_t size = ::getxattr(path.c_str(), name, acl.data(), acl.size());
+    const ssize_t size = read(acl.data(), acl.size());
     // A version, then entries of a tag, permissions and an id, little-endian.
     enum Tag : unsigned { kOwner = 0x01, kOwningGroup = 0x04, kMask = 0x10, kOthers = 0x20 };
     const auto field = [&acl](std::size_t at, int bytes) {

@@ -1,6 +1,8 @@
 // Steps 5 and 6, driven by their buttons, on a machine prefix.
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "installer/shortcuts.h"
 #include "platform/network.h"
 #include "steps_fixture.h"
+#include "support/link_swapper.h"
 #include "support/lnkinfo.h"
 
 using testing_support::LnkInfo;
@@ -303,6 +306,40 @@ TEST_F(Step6, PlantedLinksOutOfTheMachineAreNotWrittenThrough) {
     ASSERT_NE(harness.Find<frmComplete>(), nullptr);
     EXPECT_EQ(ReadFile(elsewhere / "Bin" / "qmconfig.cfg"), "localhost realmedia root ");
     EXPECT_EQ(ReadFile(ProgramDir() / "uninstall.lst"), "content of uninstall.lst");
+}
+
+// A local user who may write the cgi folder swaps config.exe between nothing and a link to a file
+// outside while Next is pressed again and again: a press may fail, the file outside is never
+// written.
+TEST_F(Step6, ALinkSwappedInNeverTakesAProgramCopyOutside) {
+    namespace fs = std::filesystem;
+    constexpr uid_t kNobody = 65534;
+    testing_support::TempDir outside;
+    const fs::path target = outside.path() / "target";
+    WriteFile(target, "root's own");
+    fs::permissions(outside.path(), fs::perms(0755));
+    const fs::path cgi = Host(Globals().CgiDir);
+    for (fs::path folder = cgi; folder != machine.path().parent_path();
+         folder = folder.parent_path()) {
+        fs::permissions(folder, fs::perms(0755));
+    }
+    ASSERT_EQ(::chown(cgi.c_str(), kNobody, kNobody), 0);
+
+    testing_support::LinkSwapper swapper(cgi / "config.exe", target, kNobody);
+    ASSERT_TRUE(swapper.Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int presses = 0, finished = 0;
+    for (; presses < 400 && std::chrono::steady_clock::now() < deadline; ++presses) {
+        if (auto* complete = harness.Find<frmComplete>()) {
+            ++finished;
+            step6 = SwitchTo<frmStep6>(complete);
+        }
+        step6->btnNext->click();
+        ASSERT_EQ(ReadFile(target), "root's own") << "written through after " << presses;
+    }
+    EXPECT_GE(presses, 100) << "too few presses to have met the swaps";
+    EXPECT_GT(finished, 0) << "no press got past the swaps";
+    EXPECT_LT(finished, presses) << "no press met a link";
 }
 
 TEST_F(Step6, BackReloadsStep5FromSystemConf) {

@@ -435,6 +435,36 @@ TEST_P(WholeWizard, AStreamingServerAtALinkedLocationIsFoundAndInstalledInto) {
     EXPECT_EQ(ReadFile(server / "Bin" / "qmconfig.cfg"), "localhost realmedia root ");
 }
 
+// An administrator linked the system folder's copy of qmconfig.cfg to the streaming server's, so
+// that the editor's System page reaches the plug-ins. The link stays inside the machine: the
+// wizard writes through it, as the editor does, and finishes.
+TEST_P(WholeWizard, ASystemCopyLinkedToTheServersCopyIsWrittenThroughToTheEnd) {
+    const fs::path serverCopy = Host(std::string(kHelix) + "\\Bin\\qmconfig.cfg");
+    const fs::path systemCopy = Host("C:\\Windows\\System32\\qmconfig.cfg");
+    testing_support::WriteFile(serverCopy, "localhost realmedia old secret");
+    fs::permissions(serverCopy, fs::perms(0640));
+    fs::create_symlink(serverCopy, systemCopy);
+
+    WalkToFinish();
+    EXPECT_EQ(harness.programEnds, 1);
+    EXPECT_TRUE(harness.messages.empty()) << harness.messages[0].text;
+    EXPECT_TRUE(fs::is_symlink(systemCopy));
+    EXPECT_EQ(ReadFile(serverCopy), "localhost realmedia root ");
+    // The server's group still reads it; no one else does.
+    EXPECT_EQ(fs::status(serverCopy).permissions(), fs::perms(0640));
+    const fs::path group =
+        Host(ReadRegString(platform::HKEY_CURRENT_USER,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                           "Programs", "") +
+             "\\Orvane");
+    for (const fs::path& file :
+         {Host("C:\\Program Files\\Orvane\\Uninstall.exe"),
+          Host(std::string(kCgi) + "\\config.exe"), group / "Orvane v2.0.url",
+          group / "Configuration Editor.lnk", group / "Uninstall.lnk"}) {
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Accounts, WholeWizard,
                          ::testing::Values(Account{"root_without_password", "root", ""},
                                            Account{"account_with_quote_and_backslash", "rm_wizard",

@@ -1,0 +1,45 @@
+#pragma once
+// The link swapper (link_swapper_main.cpp) run as another user while a test writes: it turns a
+// name into a link to a file outside and back into nothing, as fast as it can, until the test
+// ends it. Tests that use it define LINK_SWAPPER_PROGRAM.
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+class LinkSwapper {
+public:
+    // Swaps `name` and a link to `target` as user and group `id`, for at most `seconds`.
+    LinkSwapper(const std::filesystem::path& name, const std::filesystem::path& target, uid_t id,
+                int seconds = 60) {
+        const std::string uid = "--reuid=" + std::to_string(id);
+        const std::string gid = "--regid=" + std::to_string(id);
+        const std::string limit = std::to_string(seconds);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execlp("setpriv", "setpriv", uid.c_str(), gid.c_str(), "--clear-groups",
+                     LINK_SWAPPER_PROGRAM, name.c_str(), target.c_str(), limit.c_str(), nullptr);
+            ::_exit(127);
+        }
+    }
+    ~LinkSwapper() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    LinkSwapper(const LinkSwapper&) = delete;
+    LinkSwapper& operator=(const LinkSwapper&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace testing_support
