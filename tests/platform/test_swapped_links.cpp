@@ -42,11 +42,8 @@ TEST(SwappedLinks, AFolderCopyNeverWritesThroughALinkSwappedIn) {
     fs::create_directories(destination);
     WriteFile(source / "config.exe", "the program");
     WriteFile(outside, "root's own");
-    for (fs::path folder = top; folder != machine.path().parent_path();
-         folder = folder.parent_path()) {
-        fs::permissions(folder, fs::perms(0755));
-    }
-    ASSERT_EQ(::chown(destination.c_str(), kNobody, kNobody), 0);
+    fs::permissions(outside.parent_path(), fs::perms(0755));
+    ASSERT_TRUE(testing_support::GiveFolderTo(destination, machine.path(), kNobody));
 
     testing_support::LinkSwapper swapper(destination / "config.exe", outside, kNobody);
     ASSERT_TRUE(swapper.Started());

@@ -12,6 +12,19 @@
 
 namespace testing_support {
 
+// Gives the folder `folder` to the user and group `id`, and lets everyone pass through it and every
+// folder above it up to `top` (inclusive), so that user may write there; false when it cannot.
+inline bool GiveFolderTo(const std::filesystem::path& folder, const std::filesystem::path& top,
+                         uid_t id) {
+    std::error_code ec;
+    for (std::filesystem::path at = folder; !ec; at = at.parent_path()) {
+        std::filesystem::permissions(at, std::filesystem::perms(0755), ec);
+        if (at == top || !at.has_relative_path())
+            break;
+    }
+    return !ec && ::chown(folder.c_str(), id, id) == 0;
+}
+
 class LinkSwapper {
 public:
     // Swaps `name` and a link to `target` as user and group `id`, for at most `seconds`.
