@@ -79,6 +79,14 @@ TEST(LiveWriters, ANewFileOfAWriterInAnotherPidNamespaceOutlivesOtherWritesAndCo
     const pid_t group =
         RunInAnotherPidNamespace(id, [&] { return platform::WriteWholeFile(file, big) ? 1 : 0; });
     ASSERT_GT(group, 0);
+    // However the test ends, the writer does not stay behind, stopped.
+    struct Reaper {
+        pid_t group;
+        ~Reaper() {
+            if (group > 0 && ::kill(-group, SIGKILL) == 0)
+                ::waitpid(group, nullptr, 0);
+        }
+    } reaper{group};
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (NewFiles(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
@@ -97,6 +105,7 @@ TEST(LiveWriters, ANewFileOfAWriterInAnotherPidNamespaceOutlivesOtherWritesAndCo
     ::kill(-group, SIGCONT);
     int status = 0;
     ASSERT_EQ(::waitpid(group, &status, 0), group);
+    reaper.group = 0;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer's own write failed";
     EXPECT_EQ(fs::file_size(file), big.size());
