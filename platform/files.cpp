@@ -326,24 +326,31 @@ std::optional<std::vector<FindData>> ListHost(const fs::path& host, const std::s
     return entries;
 }
 
-// SetFileAttributes of the host file `host` at its place within `within`: the mode is changed on
-// the file found there, never through a link that came meanwhile.
+// Sets the read-only attribute of the file at `place`, found there without following a link: one
+// that came after the place was found makes the change fail.
+Error ChangeModeAt(const Place& place, unsigned long attributes) {
+    struct stat st {};
+    if (::fstatat(place.Folder(), place.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return MakeError(kFileNotFound, ProgramName());
+    if (S_ISLNK(st.st_mode))
+        return MakeError(kPathFileAccessError, ProgramName());
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0
+                            ? st.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                            : (st.st_mode & 07777) | S_IWUSR;
+    if (mode != (st.st_mode & 07777) &&
+        ::fchmodat(place.Folder(), place.Name().c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+        return MakeError(kPathFileAccessError, ProgramName());
+    }
+    return {};
+}
+
+// SetFileAttributes of the host file `host` at its place within `within`.
 Error SetAttributesAt(const fs::path& host, unsigned long attributes,
                       const std::vector<std::string>& within) {
     Place place;
     if (Error err = PlaceForWrite(host, within, place, ProgramName()))
         return err;
-    struct stat st {};
-    if (::fstatat(place.Folder(), place.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return MakeError(kFileNotFound, ProgramName());
-    if (S_ISLNK(st.st_mode))
-        return MakeError(kPermissionDenied, ProgramName());
-    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0
-                            ? st.st_mode & 07777 & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
-                            : (st.st_mode & 07777) | S_IWUSR;
-    if (::fchmodat(place.Folder(), place.Name().c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
-        return MakeError(kPathFileAccessError, ProgramName());
-    return {};
+    return ChangeModeAt(place, attributes);
 }
 
 }  // namespace
@@ -371,7 +378,18 @@ std::optional<std::vector<FindData>> FindFiles(const std::string& pattern) {
 
 FolderWalk::FolderWalk(const std::string& folder, OutwardLinks outward)
     : path_(FolderHost(folder), outward),
-      driveRoot_(!path_.Folder().empty() && IsDriveRoot(path_.Folder())) {}
+      driveRoot_(!path_.Folder().empty() && IsDriveRoot(path_.Folder())) {
+    if (outward == OutwardLinks::Refused && !path_.RealRoot().empty()) {
+        const int fd = ::open(path_.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            folders_.push_back(fd);
+    }
+}
+
+FolderWalk::~FolderWalk() {
+    for (const int fd : folders_)
+        ::close(fd);
+}
 
 std::optional<std::vector<FindData>> FolderWalk::List() const {
     if (path_.Folder().empty())
@@ -387,12 +405,29 @@ bool FolderWalk::Enter(const FindData& listed) {
     const fs::directory_entry entry(path_.Folder() / listed.hostName, ec);
     if (ec || !path_.Enter(entry))
         return false;
+    if (!folders_.empty()) {
+        int fd = -1;
+        if (!entry.is_symlink(ec)) {
+            fd = OpenFolderAt(folders_.back(), listed.hostName);
+        } else if (Place place; !FindPlaceWithin({path_.RealRoot()}, entry.path(), place)) {
+            fd = OpenFolderAt(place.Folder(), place.Name());
+        }
+        if (fd < 0) {
+            path_.Leave();  // swapped for a link meanwhile: not entered
+            return false;
+        }
+        folders_.push_back(fd);
+    }
     ++depth_;
     return true;
 }
 
 void FolderWalk::Leave() {
     path_.Leave();
+    if (folders_.size() > 1) {
+        ::close(folders_.back());
+        folders_.pop_back();
+    }
     --depth_;
 }
 
@@ -403,7 +438,14 @@ Error FolderWalk::SetAttributes(const FindData& listed, unsigned long attributes
     const fs::directory_entry entry(path_.Folder() / listed.hostName, ec);
     if (!ec && !path_.Reaches(entry))
         return {};
-    return SetFileAttributes(entry.path().string(), attributes);
+    if (folders_.empty())
+        return SetFileAttributes(entry.path().string(), attributes);
+    Place place = Place::Borrowed(folders_.back(), listed.hostName);
+    if (!ec && entry.is_symlink(ec)) {
+        if (FindPlaceWithin({path_.RealRoot()}, entry.path(), place))
+            return MakeError(kPathFileAccessError, ProgramName());
+    }
+    return ChangeModeAt(place, attributes);
 }
 
 unsigned long GetFileAttributes(const std::string& path) {

@@ -48,12 +48,18 @@ std::optional<std::vector<FindData>> FindFiles(const std::string& pattern);
 // path again (it knows the host folder of each step, and the host entry behind each name it
 // listed), and it keeps the link rule of links.h: it never goes round a loop, and a walk that
 // changes (outward links refused) neither enters a sub-folder that is a link out of the walk's
-// folder nor changes a file that is one; a walk that only reads follows such links.
+// folder nor changes a file that is one; a walk that only reads follows such links. A walk that
+// changes holds each folder it is in open and changes a file relative to it, never through a link
+// in the file's name, so a link swapped in after the look makes the change fail instead of
+// reaching outside.
 class FolderWalk {
 public:
     // A walk at the Windows folder `folder`; one that does not exist (or whose drive is not
     // ready) lists nothing.
     explicit FolderWalk(const std::string& folder, OutwardLinks outward = OutwardLinks::Refused);
+    ~FolderWalk();
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
 
     // The entries of the folder the walk is in, as FindFiles(<folder>\*.*) gives them, except
     // that the attributes hold only the folder and hidden bits: the read-only bit would cost a
@@ -75,6 +81,7 @@ private:
     WalkPath path_;
     bool driveRoot_;
     std::size_t depth_ = 0;
+    std::vector<int> folders_;  // a walk that changes: the open folders, the one it is in last
 };
 
 // True when `name` matches the wildcard `pattern` as a folder listing matches it.

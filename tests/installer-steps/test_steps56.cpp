@@ -322,7 +322,7 @@ TEST_F(Step6, ALinkSwappedInNeverTakesAProgramCopyOutside) {
     ASSERT_TRUE(testing_support::GiveFolderTo(cgi, machine.path(), kNobody));
 
     testing_support::LinkSwapper swapper(cgi / "config.exe", target, kNobody);
-    ASSERT_TRUE(swapper.Started());
+    ASSERT_TRUE(swapper.SeenAtWork());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int presses = 0, finished = 0;
     for (; presses < 300 && std::chrono::steady_clock::now() < deadline; ++presses) {

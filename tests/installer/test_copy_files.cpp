@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "support/link_swapper.h"
 
 using testing_support::FormHarness;
 using testing_support::ReadFile;
@@ -466,6 +467,32 @@ TEST_F(CopyFiles, TheAttributeWalkHasNoLimitOnAFoldersEntries) {
     EXPECT_FALSE(SetFileAttr("C:\\Big"));
     EXPECT_FALSE(ReadOnly("C:\\Big\\f32799"));
     EXPECT_FALSE(ReadOnly("C:\\Big\\zz-sub\\inner.txt"));
+}
+
+// A local user who may write a folder of the web root swaps a name there between nothing and a
+// link to a read-only file outside while the attribute walk runs again and again: the walk never
+// makes the file outside writable.
+TEST_F(CopyFiles, TheAttributeWalkNeverChangesAFileOutsideThroughALinkSwappedIn) {
+    constexpr uid_t kNobody = 65534;
+    const fs::path site = Made(c / "Apache/htdocs/site");
+    testing_support::TempDir outside;
+    const fs::path target = outside.path() / "target";
+    WriteFile(target, "root's own");
+    MakeReadOnly(target);
+    fs::permissions(outside.path(), fs::perms(0755));
+    ASSERT_TRUE(testing_support::GiveFolderTo(site, machine.path(), kNobody));
+
+    testing_support::LinkSwapper swapper(site / "page.html", target, kNobody);
+    ASSERT_TRUE(swapper.SeenAtWork());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int walks = 0;
+    for (; walks < 1500 && std::chrono::steady_clock::now() < deadline; ++walks) {
+        // A walk may fail when it meets the link; that is all the swap may do.
+        SetFileAttr("C:\\Apache\\htdocs");
+        ASSERT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none)
+            << "made writable through the link after " << walks << " walks";
+    }
+    EXPECT_GE(walks, 100) << "too few walks to have met the swaps";
 }
 
 TEST_F(CopyFiles, TheAssembledMediaCopiesWhole) {

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "platform/files.h"
 #include "support/link_swapper.h"
@@ -19,18 +18,6 @@ using testing_support::WriteFile;
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-// Waits until the swapper has put its link in place once: it runs, and may write the folder.
-bool SeenALink(const fs::path& name) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::error_code ec;
-    while (!fs::is_symlink(fs::symlink_status(name, ec))) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
 
 TEST(SwappedLinks, AFolderCopyNeverWritesThroughALinkSwappedIn) {
     testing_support::ScopedMachine machine;
@@ -46,8 +33,7 @@ TEST(SwappedLinks, AFolderCopyNeverWritesThroughALinkSwappedIn) {
     ASSERT_TRUE(testing_support::GiveFolderTo(destination, machine.path(), kNobody));
 
     testing_support::LinkSwapper swapper(destination / "config.exe", outside, kNobody);
-    ASSERT_TRUE(swapper.Started());
-    ASSERT_TRUE(SeenALink(destination / "config.exe"));
+    ASSERT_TRUE(swapper.SeenAtWork());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int copies = 0;
     for (; copies < 1500 && std::chrono::steady_clock::now() < deadline; ++copies) {

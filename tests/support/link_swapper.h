@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -29,7 +31,8 @@ class LinkSwapper {
 public:
     // Swaps `name` and a link to `target` as user and group `id`, for at most `seconds`.
     LinkSwapper(const std::filesystem::path& name, const std::filesystem::path& target, uid_t id,
-                int seconds = 60) {
+                int seconds = 60)
+        : name_(name) {
         const std::string uid = "--reuid=" + std::to_string(id);
         const std::string gid = "--regid=" + std::to_string(id);
         const std::string limit = std::to_string(seconds);
@@ -49,9 +52,22 @@ public:
     LinkSwapper(const LinkSwapper&) = delete;
     LinkSwapper& operator=(const LinkSwapper&) = delete;
 
-    bool Started() const { return pid_ > 0; }
+    // True once the name has been seen a link, within ten seconds: the swapper runs, and may write
+    // the folder.
+    bool SeenAtWork() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::error_code ec;
+        while (pid_ > 0 &&
+               !std::filesystem::is_symlink(std::filesystem::symlink_status(name_, ec))) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return pid_ > 0;
+    }
 
 private:
+    std::filesystem::path name_;
     pid_t pid_ = -1;
 };
 
