@@ -469,7 +469,7 @@ TEST_F(CopyFiles, TheAttributeWalkHasNoLimitOnAFoldersEntries) {
     EXPECT_FALSE(ReadOnly("C:\\Big\\zz-sub\\inner.txt"));
 }
 
-// A local user who may write a folder of the web root swaps a name there between nothing and a
+// A local user who may write a folder of the web root swaps a name there between a file and a
 // link to a read-only file outside while the attribute walk runs again and again: the walk never
 // makes the file outside writable.
 TEST_F(CopyFiles, TheAttributeWalkNeverChangesAFileOutsideThroughALinkSwappedIn) {
@@ -482,7 +482,8 @@ TEST_F(CopyFiles, TheAttributeWalkNeverChangesAFileOutsideThroughALinkSwappedIn)
     fs::permissions(outside.path(), fs::perms(0755));
     ASSERT_TRUE(testing_support::GiveFolderTo(site, machine.path(), kNobody));
 
-    testing_support::LinkSwapper swapper(site / "page.html", target, kNobody);
+    testing_support::LinkSwapper swapper(site / "page.html", target, kNobody,
+                                         testing_support::LinkSwapper::Between::AFile);
     ASSERT_TRUE(swapper.SeenAtWork());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int walks = 0;

@@ -29,9 +29,12 @@ inline bool GiveFolderTo(const std::filesystem::path& folder, const std::filesys
 
 class LinkSwapper {
 public:
+    // What the name is between two links.
+    enum class Between { Nothing, AFile };
+
     // Swaps `name` and a link to `target` as user and group `id`, for at most `seconds`.
     LinkSwapper(const std::filesystem::path& name, const std::filesystem::path& target, uid_t id,
-                int seconds = 60)
+                Between between = Between::Nothing, int seconds = 60)
         : name_(name) {
         const std::string uid = "--reuid=" + std::to_string(id);
         const std::string gid = "--regid=" + std::to_string(id);
@@ -39,7 +42,8 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::execlp("setpriv", "setpriv", uid.c_str(), gid.c_str(), "--clear-groups",
-                     LINK_SWAPPER_PROGRAM, name.c_str(), target.c_str(), limit.c_str(), nullptr);
+                     LINK_SWAPPER_PROGRAM, name.c_str(), target.c_str(), limit.c_str(),
+                     between == Between::AFile ? "file" : nullptr, nullptr);
             ::_exit(127);
         }
     }
