@@ -3,6 +3,8 @@
 // folders elsewhere on the host.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,61 @@ const std::string kProgramFolder = "C:\\Program Files\\Orvane";
 
 bool Exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p));
+}
+
+// How a started window program came to rest.
+struct QuietOutcome {
+    bool quiet = false;          // asleep in its event loop, the removal done
+    bool waitingInOpen = false;  // asleep inside an open, for two seconds on end
+};
+
+// Watches the program until it has slept outside an open, using no processor time, for longer
+// than the second its window waits before the removal (so the removal has run), or until it has
+// slept inside an open for two seconds (an open that waits for a writer), or the deadline.
+QuietOutcome WaitUntilQuiet(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    QuietOutcome outcome;
+    // Since when the program has slept in an open, and slept without using the processor.
+    bool inOpenBefore = false;
+    bool quietBefore = false;
+    Clock::time_point openSince = Clock::now();
+    Clock::time_point quietSince = openSince;
+    std::string lastTicks;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    while (Clock::now() < deadline) {
+        // Fields after the command's name: state first, user and system time 12th and 13th.
+        const std::string stat = ReadFile(proc + "/stat");
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() < 13)
+            return outcome;  // gone
+        // The system call the main thread sleeps in, by number.
+        std::istringstream call(ReadFile(proc + "/syscall"));
+        std::string number;
+        call >> number;
+        const std::string ticks = f[11] + " " + f[12];
+        const auto now = Clock::now();
+        const bool asleep = f[0] == "S";
+        const bool inOpen = asleep && number == std::to_string(SYS_openat);
+        if (inOpen && !inOpenBefore)
+            openSince = now;
+        inOpenBefore = inOpen;
+        if (inOpen && now - openSince >= std::chrono::seconds(2)) {
+            outcome.waitingInOpen = true;
+            return outcome;
+        }
+        const bool quiet = asleep && !inOpen && ticks == lastTicks;
+        if (quiet && !quietBefore)
+            quietSince = now;
+        quietBefore = quiet;
+        if (quiet && now - quietSince >= std::chrono::milliseconds(2500)) {
+            outcome.quiet = true;
+            return outcome;
+        }
+        lastTicks = ticks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return outcome;
 }
 
 class UninstallProgram : public ::testing::Test {
@@ -210,6 +267,34 @@ TEST_F(UninstallProgram, OverlongLinesArePassedOverQuicklyAndTheRestIsDone) {
     EXPECT_LT(took.count(), 10.0) << "seconds for the whole run";
     for (const char* name : {"before.html", "between.html"})
         EXPECT_FALSE(Exists(htdocs / name)) << name;
+}
+
+// A removal list that is a named pipe no one writes is a list that cannot be read: the passes run
+// to their end at once, deleting nothing, and the window waits for Finish. Had the open waited
+// for a writer, the program would sleep in it for good, its window never closed.
+TEST_F(UninstallProgram, AListThatIsAPipeIsReadAsNoneAndThePassesEnd) {
+    WriteFile(root / "htdocs" / "index.html", "ours");
+    SetWebCgi(kRoot + "\\cgi-bin");
+    ASSERT_EQ(::mkfifo((programFolder / "uninstall.lst").c_str(), 0600), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (::chdir(programFolder.c_str()) == 0)
+            ::execl(UNINSTALL_PROGRAM, UNINSTALL_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const QuietOutcome outcome = WaitUntilQuiet(pid, start + std::chrono::seconds(30));
+    int status = 0;
+    const bool running = ::waitpid(pid, &status, WNOHANG) == 0;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
+    EXPECT_FALSE(outcome.waitingInOpen) << "the program waits in the open of its list";
+    EXPECT_TRUE(outcome.quiet) << "the passes did not end within 30 seconds";
+    EXPECT_TRUE(running) << "the program waits for Finish";
+    EXPECT_TRUE(Exists(root / "htdocs" / "index.html"));
 }
 
 }  // namespace
