@@ -490,6 +490,14 @@ INSTANTIATE_TEST_SUITE_P(
             [](RmscanFailure& t, auto&,
                auto&
                    db) { return One(t.Media("clip.rm", FullFile().substr(0, 100)), db, "title"); }},
+        FailureCase{"title_of_a_file_cut_inside_a_media_header",
+                    [](RmscanFailure& t, auto&, auto& db) {
+                        const std::string video = Mdpr(225000, "Video Stream");
+                        return One(t.Media("clip.rm", FileHeader() + Prop(1, 0) +
+                                                          Mdpr(32000, "Audio Stream") +
+                                                          video.substr(0, 30)),
+                                   db, "title");
+                    }},
         FailureCase{"wrong_password",
                     [](auto&, auto& m, auto& db) { return Args{m, "root", "wrong", db, "media"}; }},
         FailureCase{"unknown_database",
