@@ -37,6 +37,41 @@ bool Exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p));
 }
 
+// The state letter and the processor time used of a process, or nothing once it is gone.
+struct ProcessState {
+    std::string state;
+    std::string ticks;
+};
+
+std::optional<ProcessState> StateOf(pid_t pid) {
+    // Fields after the command's name: state first, user and system time 12th and 13th.
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (f.size() < 13)
+        return std::nullopt;
+    return ProcessState{f[0], f[11] + " " + f[12]};
+}
+
+// A condition that must hold at every look for some time on end.
+class HeldFor {
+public:
+    explicit HeldFor(std::chrono::milliseconds span) : span_(span) {}
+
+    // True once `holds` has been true at every look for the span.
+    bool Look(bool holds, std::chrono::steady_clock::time_point now) {
+        if (holds && !held_)
+            since_ = now;
+        held_ = holds;
+        return holds && now - since_ >= span_;
+    }
+
+private:
+    std::chrono::milliseconds span_;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point since_;
+};
+
 // How a started window program came to rest.
 struct QuietOutcome {
     bool quiet = false;          // asleep in its event loop, the removal done
@@ -47,46 +82,30 @@ struct QuietOutcome {
 // than the second its window waits before the removal (so the removal has run), or until it has
 // slept inside an open for two seconds (an open that waits for a writer), or the deadline.
 QuietOutcome WaitUntilQuiet(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-    using Clock = std::chrono::steady_clock;
     QuietOutcome outcome;
-    // Since when the program has slept in an open, and slept without using the processor.
-    bool inOpenBefore = false;
-    bool quietBefore = false;
-    Clock::time_point openSince = Clock::now();
-    Clock::time_point quietSince = openSince;
+    HeldFor inOpenFor(std::chrono::seconds(2));
+    HeldFor quietFor(std::chrono::milliseconds(2500));
     std::string lastTicks;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    while (Clock::now() < deadline) {
-        // Fields after the command's name: state first, user and system time 12th and 13th.
-        const std::string stat = ReadFile(proc + "/stat");
-        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-        if (f.size() < 13)
-            return outcome;  // gone
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<ProcessState> process = StateOf(pid);
+        if (!process)
+            return outcome;
         // The system call the main thread sleeps in, by number.
-        std::istringstream call(ReadFile(proc + "/syscall"));
+        std::istringstream call(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
         std::string number;
         call >> number;
-        const std::string ticks = f[11] + " " + f[12];
-        const auto now = Clock::now();
-        const bool asleep = f[0] == "S";
+        const auto now = std::chrono::steady_clock::now();
+        const bool asleep = process->state == "S";
         const bool inOpen = asleep && number == std::to_string(SYS_openat);
-        if (inOpen && !inOpenBefore)
-            openSince = now;
-        inOpenBefore = inOpen;
-        if (inOpen && now - openSince >= std::chrono::seconds(2)) {
+        if (inOpenFor.Look(inOpen, now)) {
             outcome.waitingInOpen = true;
             return outcome;
         }
-        const bool quiet = asleep && !inOpen && ticks == lastTicks;
-        if (quiet && !quietBefore)
-            quietSince = now;
-        quietBefore = quiet;
-        if (quiet && now - quietSince >= std::chrono::milliseconds(2500)) {
+        if (quietFor.Look(asleep && !inOpen && process->ticks == lastTicks, now)) {
             outcome.quiet = true;
             return outcome;
         }
-        lastTicks = ticks;
+        lastTicks = process->ticks;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return outcome;
@@ -152,15 +171,12 @@ protected:
         std::optional<std::chrono::steady_clock::time_point> since;
         std::string lastTicks;
         while (std::chrono::steady_clock::now() < deadline) {
-            // Fields after the command's name: state first, user and system time 12th and 13th.
-            const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-            std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-            if (f.size() < 13)
+            const std::optional<ProcessState> process = StateOf(pid);
+            if (!process)
                 return std::nullopt;  // gone
-            const std::string ticks = f[11] + " " + f[12];
+            const std::string& ticks = process->ticks;
             const auto now = std::chrono::steady_clock::now();
-            if (f[0] != "S" || ticks != lastTicks) {
+            if (process->state != "S" || ticks != lastTicks) {
                 since.reset();
             } else if (!since) {
                 since = now;
