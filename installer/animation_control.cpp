@@ -1,9 +1,12 @@
 #include "installer/animation_control.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QPixmap>
+#include <optional>
+#include <string>
 
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 AnimationControl::AnimationControl(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
@@ -15,12 +18,13 @@ bool AnimationControl::Open(const std::string& file) {
     Stop();
     clip_ = {};
     clear();
-    QFile in(QString::fromStdString(platform::HostPath(file).string()));
-    if (!in.open(QIODevice::ReadOnly))
+    // A clip that is no regular file (a pipe on the media would hold the page for good) is none.
+    const std::optional<std::string> bytes = platform::ReadWholeFile(platform::HostPath(file));
+    if (!bytes || bytes->empty())
         return false;
     std::string error;
     AviClip clip;
-    if (!ReadAvi(in.readAll(), clip, error))
+    if (!ReadAvi(QByteArray::fromStdString(*bytes), clip, error))
         return false;
     clip_ = std::move(clip);
     ShowFrame(0);

@@ -41,9 +41,10 @@ void RunAction(const ReadingLines& lines, Statements&& statements) {
         return;
     }
     std::fputs(lines.start, stdout);
-    const std::optional<PluginSettings> settings = ReadPluginSettings();
+    const SettingsRead read = ReadPluginSettings();
+    const std::optional<PluginSettings>& settings = read.settings;
     if (!settings) {
-        std::fprintf(stderr, "Cannot read settings file %s\n", kSettingsFileName);
+        std::fputs(SettingsProblemLine(read.problem).c_str(), stderr);
     } else {
         // The password is never written.
         std::printf("%s%s %s %s \n", lines.settings, settings->host.c_str(),

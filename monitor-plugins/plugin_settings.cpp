@@ -1,10 +1,14 @@
 #include "plugin_settings.h"
 
-#include <cstdio>
-#include <memory>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "common/qmconfig.h"
+#include "platform/open_for_reading.h"
 
 namespace monitor {
 
@@ -14,65 +18,106 @@ bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The most of the file that is ever read: four words of the longest length, each with the
-// character that ends it, and a little over. A file whose words do not stand within it is no
-// settings file, however long it is (a link to an endless device included).
-constexpr std::size_t kReadLimit = 4 * (kQmConfigWordMax + 1) + 4;
+// The words of the file as they are read, byte by byte, with the white space that stands before
+// the first word and between the words, as far as it tells the empty-user line apart.
+class WordScan {
+public:
+    // Takes the next byte; false once the fourth word has ended or a word is too long.
+    bool Take(char c) {
+        if (IsWhiteSpace(c)) {
+            if (inWord_) {
+                inWord_ = false;
+                if (count_ == words_.size())
+                    return false;
+            }
+            if (count_ == 0) {
+                leading_ = true;
+            } else if (gaps_[count_ - 1].size() < 3) {
+                gaps_[count_ - 1] += c;
+            }
+            return true;
+        }
+        if (!inWord_) {
+            inWord_ = true;
+            ++count_;
+        }
+        std::string& word = words_[count_ - 1];
+        word += c;
+        if (word.size() > kQmConfigWordMax) {
+            tooLong_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    SettingsRead Result() const {
+        if (tooLong_)
+            return {std::nullopt, SettingsProblem::kWordTooLong};
+        if (count_ == 3 && !leading_ && gaps_[0] == " " && gaps_[1] == "  ")
+            return {std::nullopt, SettingsProblem::kNoUser};
+        return {PluginSettings{words_[0], words_[1], words_[2], words_[3]}, SettingsProblem::kNone};
+    }
+
+private:
+    std::array<std::string, 4> words_;
+    std::array<std::string, 4> gaps_;  // the white space after each word, up to three bytes
+    std::size_t count_ = 0;            // words begun
+    bool inWord_ = false;
+    bool leading_ = false;
+    bool tooLong_ = false;
+};
 
 }  // namespace
 
-std::optional<PluginSettings> ReadPluginSettings(const std::filesystem::path& file) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                       &std::fclose);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text(kReadLimit, '\0');
-    std::size_t size = 0;
-    while (size < text.size()) {
-        const std::size_t got = std::fread(text.data() + size, 1, text.size() - size, in.get());
-        if (got == 0) {
-            break;
-        }
-        size += got;
-    }
-    // A folder of that name opens but cannot be read.
-    if (std::ferror(in.get())) {
-        return std::nullopt;
-    }
-    // Whether the file may hold more than was read: then nothing that reaches the end of what was
-    // read can be taken as ended.
-    const bool more = size == text.size();
-    text.resize(size);
+SettingsRead ReadPluginSettings(const std::filesystem::path& file) {
+    std::error_code error;
+    const int fd = platform::OpenForReading(file, error);
+    if (fd < 0)
+        return {std::nullopt, SettingsProblem::kCannotRead};
 
-    PluginSettings settings;
-    std::string* words[] = {&settings.host, &settings.database, &settings.user, &settings.password};
-    std::size_t pos = 0;
-    for (std::string* word : words) {
-        const std::size_t afterWord = pos;
-        while (pos < text.size() && IsWhiteSpace(text[pos])) {
-            ++pos;
+    WordScan scan;
+    std::array<char, 4096> buffer;
+    std::size_t total = 0;
+    bool more = true;
+    bool ended = false;
+    while (more && !ended) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return {std::nullopt, SettingsProblem::kCannotRead};
         }
-        if (pos == text.size()) {
-            // No word is left. Only the password may be missing, and only after white space that
-            // ends the file: a file that ends with its third word may be one written with an
-            // empty user name, whose third word is the password, which would then be shown as the
-            // user.
-            if (word != &settings.password || pos == afterWord || more) {
-                return std::nullopt;
+        ended = got == 0;
+        for (ssize_t i = 0; i < got && more; ++i) {
+            if (++total > kSettingsReadLimit) {
+                ::close(fd);
+                return {std::nullopt, SettingsProblem::kTooLong};
             }
-            break;
+            more = scan.Take(buffer[static_cast<std::size_t>(i)]);
         }
-        const std::size_t start = pos;
-        while (pos < text.size() && !IsWhiteSpace(text[pos])) {
-            ++pos;
-        }
-        if (pos - start > kQmConfigWordMax || (pos == text.size() && more)) {
-            return std::nullopt;
-        }
-        word->assign(text, start, pos - start);
     }
-    return settings;
+    ::close(fd);
+    return scan.Result();
+}
+
+std::string SettingsProblemLine(SettingsProblem problem) {
+    const std::string file = kSettingsFileName;
+    switch (problem) {
+        case SettingsProblem::kNone:
+            return {};
+        case SettingsProblem::kCannotRead:
+            return "Cannot read settings file " + file + "\n";
+        case SettingsProblem::kNoUser:
+            return "Settings file " + file + " names no database user\n";
+        case SettingsProblem::kWordTooLong:
+            return "Settings file " + file + " holds a word of more than " +
+                   std::to_string(kQmConfigWordMax) + " characters\n";
+        case SettingsProblem::kTooLong:
+            return "Settings file " + file + " is longer than " +
+                   std::to_string(kSettingsReadLimit) + " bytes\n";
+    }
+    return {};
 }
 
 }  // namespace monitor

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "platform/lock_file.h"
@@ -134,13 +132,6 @@ bool IsMachine(const fs::path& prefix) {
 
 namespace {
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 Machine ParseMachine(const fs::path& prefix) {
     Machine m;
     m.prefix = prefix;
@@ -173,7 +164,7 @@ Machine CurrentMachine() {
     static std::mutex mutex;
     static std::map<std::string, Cached> cache;
     const fs::path prefix = PrefixDir();
-    std::string content = ReadAll(IniOf(prefix));
+    std::string content = ReadWholeFile(IniOf(prefix)).value_or(std::string());
     {
         std::lock_guard<std::mutex> lock(mutex);
         const auto it = cache.find(prefix.string());

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/open_for_reading.h"
+
 namespace platform {
 namespace {
 
@@ -723,9 +725,10 @@ std::error_code CopyWholeFile(const fs::path& source, const Place& place, bool i
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    std::error_code error;
+    const int fd = OpenForReading(file, error);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (error == std::errc::no_such_file_or_directory)
             return std::string();
         return std::nullopt;
     }

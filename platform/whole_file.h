@@ -52,7 +52,8 @@ std::error_code CopyWholeFile(const std::filesystem::path& source, const Place& 
                               bool inNewFolder = false);
 
 // The whole of the host file `file`: empty when there is no such file, nothing when it is there
-// but cannot be read, so that a writer does not take a file it cannot read for an empty one.
+// but cannot be read, so that a writer does not take a file it cannot read for an empty one. What
+// is not a regular file (a pipe, a device, a folder) is not read (OpenForReading).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Makes a file-size limit (RLIMIT_FSIZE) a failed write instead of the end of the process: every

@@ -179,6 +179,14 @@ bool Reads(Need need, const unsigned char* id, const HeaderSection& hs) {
     return false;
 }
 
+// Whether a walk for `need` that reaches a chunk it passes over, cut short by the end of the
+// file, has every chunk it needs: only the maxima do, whose media properties headers all stand
+// before the cut, since nothing can follow that chunk. A value whose own chunk is still to come
+// was cut off with the rest of the file.
+bool CutEndsTheSection(Need need) {
+    return need == Need::kMediaHeaders;
+}
+
 bool HasAllItNeeds(Need need, const HeaderSection& hs) {
     switch (need) {
         case Need::kProperties:
@@ -205,8 +213,8 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs, Need need = Need::kEverythin
     if (!IdIs(rmf.data(), ".RMF"))
         return Fail(RM_ERROR_NOT_REALMEDIA);
 
-    // Every header chunk must end within the file; a file cut inside one is cut short. A read
-    // that only passes over the chunk takes the end of the file there as the end of the header
+    // Every header chunk must end within the file; a file cut inside one is cut short. The maxima
+    // take the end of the file inside a chunk they only pass over as the end of the header
     // section instead: nothing can follow that chunk, and nothing in it is needed.
     if (std::fseek(file, 0, SEEK_END) != 0)
         return Fail(RM_ERROR_SHORT);
@@ -225,8 +233,9 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs, Need need = Need::kEverythin
             break;
         const bool passed_over =
             got >= 4 && need != Need::kEverything && !Reads(need, chunk.data(), hs);
+        const bool cut_ends_section = passed_over && CutEndsTheSection(need);
         if (got < chunk.size()) {
-            if (passed_over)
+            if (cut_ends_section)
                 break;
             return Fail(RM_ERROR_SHORT);
         }
@@ -237,7 +246,7 @@ int WalkHeaders(std::FILE* file, HeaderSection& hs, Need need = Need::kEverythin
         if (size < kChunkHeadSize)
             return Fail(RM_ERROR_SHORT);
         if (next > static_cast<std::uint64_t>(file_end)) {
-            if (passed_over)
+            if (cut_ends_section)
                 break;
             return Fail(RM_ERROR_SHORT);
         }

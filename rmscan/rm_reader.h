@@ -13,10 +13,11 @@
 // description wherever they stand. Each single-value operation goes only as far as its value
 // needs and reads only the chunks it needs: the duration and the four flags as far as the
 // properties header, the strings as far as that and the first content description, the maxima,
-// whose media properties headers may stand anywhere, to the end of the header section. For these
-// operations a file that ends inside a chunk they only pass over ends the header section there,
-// since nothing can follow that chunk. rm_read_all and rm_seek_header walk the whole header
-// section and fail on damage anywhere in it.
+// whose media properties headers may stand anywhere, to the end of the header section. For the
+// maxima a file that ends inside a chunk they only pass over ends the header section there, since
+// nothing can follow that chunk; a file that ends inside a chunk ahead of the properties header
+// or the content description fails the values of that header, which the cut took away.
+// rm_read_all and rm_seek_header walk the whole header section and fail on damage anywhere in it.
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -1,18 +1,22 @@
 #include "rmscan/scanner.h"
 
 #include <mysql.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <system_error>
 
 #include "common/sql_connection.h"
 #include "common/sql_session.h"
+#include "platform/open_for_reading.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace rmscan {
 
@@ -106,13 +110,25 @@ private:
 };
 
 // Opens the media file (through the platform's path mapping, so a Windows path works) and
-// derives its playback address from system.conf in the current folder.
+// derives its playback address from system.conf in the current folder. Either of them that is
+// not a regular file (a pipe that no one writes would hold the run for good) cannot be read.
 bool OpenMediaAndAddress(const std::string& media_path, MediaFile& media, std::string& address) {
-    media.reset(std::fopen(platform::HostPath(media_path).c_str(), "rb"));
-    if (!media)
+    std::error_code error;
+    const int fd = platform::OpenForReading(platform::HostPath(media_path), error);
+    if (fd < 0)
         return false;
-    std::ifstream conf(platform::HostPath("system.conf"));
-    return conf.is_open() && make_rplayback(conf, media_path, address) == 0;
+    media.reset(::fdopen(fd, "rb"));
+    if (!media) {
+        ::close(fd);
+        return false;
+    }
+    // A missing file holds no "basedir=" line either.
+    const std::optional<std::string> conf =
+        platform::ReadWholeFile(platform::HostPath("system.conf"));
+    if (!conf)
+        return false;
+    std::istringstream lines(*conf);
+    return make_rplayback(lines, media_path, address) == 0;
 }
 
 // The value of one field keyword, as the text that goes into the statement.

@@ -1,9 +1,14 @@
 #include "uninstall/removal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
+#include "platform/open_for_reading.h"
 #include "platform/paths.h"
 
 namespace {
@@ -83,19 +88,30 @@ bool MayDelete(const std::string& webcgi, const std::string& line) {
 }
 
 RemovalList::RemovalList(const std::string& windowsPath)
-    : in_(platform::HostPath(windowsPath), std::ios::binary),
-      buffer_(64 * 1024),
-      unread_(static_cast<std::size_t>(kRemovalPasses) * (kLongestPath + 2)) {}
+    : buffer_(64 * 1024), unread_(static_cast<std::size_t>(kRemovalPasses) * (kLongestPath + 2)) {
+    std::error_code error;
+    fd_ = platform::OpenForReading(platform::HostPath(windowsPath), error);
+}
+
+RemovalList::~RemovalList() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 bool RemovalList::Fill() {
     if (start_ < end_)
         return true;
-    if (unread_ == 0 || !in_)
+    if (unread_ == 0 || fd_ < 0 || ended_)
         return false;
-    in_.read(buffer_.data(), static_cast<std::streamsize>(std::min(buffer_.size(), unread_)));
+    ssize_t got = 0;
+    do {
+        got = ::read(fd_, buffer_.data(), std::min(buffer_.size(), unread_));
+    } while (got < 0 && errno == EINTR);
     start_ = 0;
-    end_ = static_cast<std::size_t>(in_.gcount());
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     unread_ -= end_;
+    ended_ = got <= 0;
+    failed_ = got < 0;
     return end_ > 0;
 }
 
@@ -122,7 +138,7 @@ std::optional<std::string> RemovalList::Next() {
     }
     // Nothing left, or a line that the bound (or a failed read) cut short, which might name some
     // other file.
-    if (!read || (!ended && !in_.eof()))
+    if (!read || (!ended && (!ended_ || failed_)))
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();

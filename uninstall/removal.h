@@ -4,7 +4,6 @@
 // folder and beginning with "\"; a line may name several files of one folder with "*" and "?".
 // The base is the cgi folder that the installer recorded (`webcgi`) without its "\cgi-bin".
 #include <cstddef>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,14 +32,18 @@ std::string RemovalFolder(const std::string& base);
 // keeps to the base's real location (platform::DeleteFiles with `within`).
 bool MayDelete(const std::string& webcgi, const std::string& line);
 
-// Reads the removal list line by line; a list that cannot be opened reads as empty. A line ends
-// with a line feed, and a carriage return before it is dropped. Reading is bounded, so a list that
-// never ends (a link to an endless file) costs bounded time and memory: a line is kept only up to
-// kLongestPath characters, and no more of the list is read than kRemovalPasses lines of that
-// length could fill.
+// Reads the removal list line by line; a list that cannot be opened reads as empty, and so does
+// one that is not a regular file (a pipe with no writer would hold the window for good). A line
+// ends with a line feed, and a carriage return before it is dropped. Reading is bounded, so a
+// list of any length costs bounded time and memory: a line is kept only up to kLongestPath
+// characters, and no more of the list is read than kRemovalPasses lines of that length could
+// fill.
 class RemovalList {
 public:
     explicit RemovalList(const std::string& windowsPath);
+    ~RemovalList();
+    RemovalList(const RemovalList&) = delete;
+    RemovalList& operator=(const RemovalList&) = delete;
 
     // The next line without its line end, in the code page as written; an empty line for one
     // longer than kLongestPath; nothing at the end, or where the bound stops reading in a line.
@@ -50,7 +53,9 @@ private:
     // True when the buffer holds unread bytes, reading more of the list if need be.
     bool Fill();
 
-    std::ifstream in_;
+    int fd_;              // -1 when the list could not be opened
+    bool ended_ = false;  // the list's end was read, or a read failed
+    bool failed_ = false;
     std::vector<char> buffer_;
     std::size_t start_ = 0;  // the buffer's unread bytes: [start_, end_)
     std::size_t end_ = 0;

@@ -296,6 +296,13 @@ std::vector<BadCase> BadCases() {
         {"media_header_cut_short_after_the_content_description",
          head + prop + kCont + kAudio.substr(0, 30), RM_ERROR_SHORT, kPropertiesRead | kStringsRead,
          "Title"},
+        // A file cut inside a chunk ahead of its content description: the strings were cut away
+        // with the rest of the file, while the properties header before the cut still reads.
+        {"media_header_cut_short_before_the_content_description",
+         head + prop + kAudio + kVideo.substr(0, 30), RM_ERROR_SHORT, kPropertiesRead},
+        {"unknown_chunk_cut_short_before_the_content_description",
+         head + prop + kAudio + Chunk("RJMD", "xxxxxxxx").substr(0, 12), RM_ERROR_SHORT,
+         kPropertiesRead | kMaximaRead, "", 32000},
         {"content_description_cut_short_after_the_media_headers",
          head + prop + kAudio + kVideo + kCont.substr(0, 20), RM_ERROR_SHORT,
          kPropertiesRead | kMaximaRead, "", 32000, 225000},
@@ -306,10 +313,12 @@ std::vector<BadCase> BadCases() {
         {"unknown_chunk_cut_inside_its_size", head + prop + kAudio + kCont + "RJMD\0\0"s,
          RM_ERROR_SHORT, kAllSingle, "Title", 32000},
         // A size that runs past the end of the file: nothing can stand behind that chunk, so the
-        // reads that only pass over it have seen every header there is.
-        {"chunk_size_past_2_31", head + prop + too_far + kCont, RM_ERROR_SHORT, kAllSingle},
+        // maxima, which only pass over it, have seen every media header there is; the content
+        // description, still to come, is cut away.
+        {"chunk_size_past_2_31", head + prop + too_far + kCont, RM_ERROR_SHORT,
+         kPropertiesRead | kMaximaRead},
         {"chunk_size_pointing_backwards_as_signed", head + prop + backwards + kCont, RM_ERROR_SHORT,
-         kAllSingle},
+         kPropertiesRead | kMaximaRead},
     };
 }
 
@@ -352,53 +361,71 @@ TEST_P(ReaderBad, EveryOperationFailsAndReportsTheCode) {
 INSTANTIATE_TEST_SUITE_P(Files, ReaderBad, ::testing::ValuesIn(BadCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A file cut at every byte of its header section: rm_read_all reads only when the cut falls
-// between two chunks after the properties header. Each single value reads once what it needs is
-// whole: the duration once the properties header is, the strings once the content description
-// is (or where the file ends after the properties header without one), the maxima when the cut
-// falls between chunks or inside the content description once its id is there (nothing can follow
-// it then).
+// A file cut at every byte of its header section, with its content description before and
+// after its media headers: rm_read_all reads only when the cut falls between two chunks after the
+// properties header. Each single value reads once what it needs is whole and nothing it needs
+// can have been cut away: the duration once the properties header is; the strings once the
+// content description is, or where the file ends between chunks without one; the maxima when the
+// cut falls between chunks or inside the content description once its id is there (nothing can
+// follow it then).
 TEST_F(ReaderTest, FileCutShortAtEveryByteOfEveryHeader) {
-    const std::vector<std::string> chunks = {FileHeader(), Prop(60000, 0x000B), kCont, kAudio,
-                                             kVideo};
-    std::string whole;
-    std::vector<std::size_t> clean_ends;  // lengths at which the file ends between chunks
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        whole += chunks[i];
-        if (i >= 1)
-            clean_ends.push_back(whole.size());
-    }
-    const std::size_t properties_end = chunks[0].size() + chunks[1].size();
-    const std::size_t content_end = properties_end + kCont.size();
-    for (std::size_t n = 0; n <= whole.size(); ++n) {
-        SCOPED_TRACE("cut after " + std::to_string(n) + " bytes");
-        g_reported.clear();
-        File f = OpenBytes(whole.substr(0, n));
-        rm_info info;
-        const bool clean = std::find(clean_ends.begin(), clean_ends.end(), n) != clean_ends.end();
-        std::uint32_t duration = 0;
-        EXPECT_EQ(rm_get_duration(f.get(), duration), n >= properties_end ? 0 : -1);
-        std::string comment;
-        EXPECT_EQ(rm_get_comment(f.get(), comment), clean || n >= content_end ? 0 : -1);
-        if (n >= content_end) {
-            EXPECT_EQ(comment, "Comment");
+    const std::string head = FileHeader();
+    const std::string prop = Prop(60000, 0x000B);
+    const std::vector<std::vector<std::string>> orders = {
+        {head, prop, kCont, kAudio, kVideo},
+        {head, prop, kAudio, kVideo, kCont},
+    };
+    for (const std::vector<std::string>& chunks : orders) {
+        std::string whole;
+        std::vector<std::size_t> clean_ends;  // lengths at which the file ends between chunks
+        std::size_t content_start = 0, audio_end = 0, video_end = 0;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (chunks[i] == kCont)
+                content_start = whole.size();
+            whole += chunks[i];
+            if (chunks[i] == kAudio)
+                audio_end = whole.size();
+            if (chunks[i] == kVideo)
+                video_end = whole.size();
+            if (i >= 1)
+                clean_ends.push_back(whole.size());
         }
-        const bool inside_content = n >= properties_end + 4 && n < content_end;
-        std::uint32_t audio = 1;
-        EXPECT_EQ(rm_get_audio_max_bitrate(f.get(), audio), clean || inside_content ? 0 : -1);
-        if (inside_content) {
-            EXPECT_EQ(audio, 0u);
-        }
-        ASSERT_EQ(rm_read_all(f.get(), info), clean ? 0 : -1);
-        if (clean) {
-            EXPECT_EQ(info.duration, 60000u);
-            EXPECT_EQ(info.audio_streams, n >= whole.size() - kVideo.size() ? 1 : 0);
-            EXPECT_EQ(info.video_streams, n == whole.size() ? 1 : 0);
-            EXPECT_EQ(info.comment, n > properties_end ? "Comment" : "");
-            EXPECT_TRUE(g_reported.empty());
-        } else {
-            ASSERT_FALSE(g_reported.empty());
-            EXPECT_EQ(g_reported.front(), RM_ERROR_SHORT);
+        const std::size_t properties_end = head.size() + prop.size();
+        const std::size_t content_end = content_start + kCont.size();
+        for (std::size_t n = 0; n <= whole.size(); ++n) {
+            SCOPED_TRACE("content at " + std::to_string(content_start) + ", cut after " +
+                         std::to_string(n) + " bytes");
+            g_reported.clear();
+            File f = OpenBytes(whole.substr(0, n));
+            rm_info info;
+            const bool clean =
+                std::find(clean_ends.begin(), clean_ends.end(), n) != clean_ends.end();
+            std::uint32_t duration = 0;
+            EXPECT_EQ(rm_get_duration(f.get(), duration), n >= properties_end ? 0 : -1);
+            std::string comment;
+            const bool strings_read = clean || n >= content_end;
+            EXPECT_EQ(rm_get_comment(f.get(), comment), strings_read ? 0 : -1);
+            if (strings_read) {
+                EXPECT_EQ(comment, n >= content_end ? "Comment" : "");
+            }
+            const bool inside_content = n >= content_start + 4 && n < content_end;
+            std::uint32_t audio = 1;
+            const bool maxima_read = clean || inside_content;
+            EXPECT_EQ(rm_get_audio_max_bitrate(f.get(), audio), maxima_read ? 0 : -1);
+            if (maxima_read) {
+                EXPECT_EQ(audio, n >= audio_end ? 32000u : 0u);
+            }
+            ASSERT_EQ(rm_read_all(f.get(), info), clean ? 0 : -1);
+            if (clean) {
+                EXPECT_EQ(info.duration, 60000u);
+                EXPECT_EQ(info.audio_streams, n >= audio_end ? 1 : 0);
+                EXPECT_EQ(info.video_streams, n >= video_end ? 1 : 0);
+                EXPECT_EQ(info.comment, n >= content_end ? "Comment" : "");
+                EXPECT_TRUE(g_reported.empty());
+            } else {
+                ASSERT_FALSE(g_reported.empty());
+                EXPECT_EQ(g_reported.front(), RM_ERROR_SHORT);
+            }
         }
     }
 }

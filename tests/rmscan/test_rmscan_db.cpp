@@ -1,5 +1,6 @@
 // The rmscan program against the private test server: both modes, the password rule, every
 // failure with the database untouched, exact storage of awkward texts, and the address rule.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -236,6 +237,30 @@ TEST_F(RmscanDb, DurationAndFlagsReadPastADamagedMediaHeader) {
     EXPECT_EQ(RunAll(media), kFailed);
 }
 
+// A media file or system.conf that is a named pipe no one writes cannot be read: the run ends at
+// once with -1 and the row as it was, where an open that waited for a writer would never end.
+TEST_F(RmscanDb, APipeForTheMediaFileOrSystemConfEndsTheRunAtOnce) {
+    const std::string media = Media("clip.rm", FullFile());
+    AddRow(std::string(kVirtual) + "/clip.rm");
+    const Rows before = Snapshot();
+    const std::string pipe = content_ + "/pipe.rm";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : {pipe, media}) {
+        if (file == media) {
+            std::filesystem::remove(std::filesystem::path(cgi_) / "system.conf");
+            ASSERT_EQ(mkfifo((std::filesystem::path(cgi_) / "system.conf").c_str(), 0600), 0);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        // Ended from outside should it wait after all.
+        const auto r = RunProcess({"timeout", "-s", "KILL", "60", RMSCAN_PROGRAM, file, "root",
+                                   "null", "title", db_name_, "media", "rtitle"},
+                                  cgi_);
+        EXPECT_EQ(r.status, kFailed) << file;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << file;
+        EXPECT_EQ(Snapshot(), before) << file;
+    }
+}
+
 // The arguments of a child of this process running `program`, as the process list shows them.
 std::vector<std::string> ChildArguments(const std::string& program) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -465,6 +490,14 @@ INSTANTIATE_TEST_SUITE_P(
             [](RmscanFailure& t, auto&,
                auto&
                    db) { return One(t.Media("clip.rm", FullFile().substr(0, 100)), db, "title"); }},
+        FailureCase{"title_of_a_file_cut_inside_a_media_header",
+                    [](RmscanFailure& t, auto&, auto& db) {
+                        const std::string video = Mdpr(225000, "Video Stream");
+                        return One(t.Media("clip.rm", FileHeader() + Prop(1, 0) +
+                                                          Mdpr(32000, "Audio Stream") +
+                                                          video.substr(0, 30)),
+                                   db, "title");
+                    }},
         FailureCase{"wrong_password",
                     [](auto&, auto& m, auto& db) { return Args{m, "root", "wrong", db, "media"}; }},
         FailureCase{"unknown_database",

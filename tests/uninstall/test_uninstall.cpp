@@ -368,11 +368,13 @@ TEST_F(UninstallTest, OverlongLinesArePassedOverInTimeInProportionToTheList) {
     EXPECT_EQ(harness_.messages.size(), 0u);
 }
 
-// A list that never ends (a link to an endless file) is read only as far as 743 lines of the
-// longest paths could reach, so the removal ends in bounded time and memory.
+// A list far longer than any (a sparse file of 64 GB, one line without an end) is read only as
+// far as 743 lines of the longest paths could reach, so the removal ends in bounded time and
+// memory.
 TEST_F(UninstallTest, AnEndlessListIsReadOnlySoFar) {
     const fs::path list = platform::HostPath(kProgramFolder) / "uninstall.lst";
-    fs::create_symlink("/dev/zero", list);
+    WriteList({});
+    fs::resize_file(list, std::uintmax_t{64} << 30);
     Touch(kRoot + "\\htdocs\\index.html");
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);

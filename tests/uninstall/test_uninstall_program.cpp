@@ -3,6 +3,8 @@
 // folders elsewhere on the host.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,80 @@ const std::string kProgramFolder = "C:\\Program Files\\Orvane";
 
 bool Exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p));
+}
+
+// The state letter and the processor time used of a process, or nothing once it is gone.
+struct ProcessState {
+    std::string state;
+    std::string ticks;
+};
+
+std::optional<ProcessState> StateOf(pid_t pid) {
+    // Fields after the command's name: state first, user and system time 12th and 13th.
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    if (f.size() < 13)
+        return std::nullopt;
+    return ProcessState{f[0], f[11] + " " + f[12]};
+}
+
+// A condition that must hold at every look for some time on end.
+class HeldFor {
+public:
+    explicit HeldFor(std::chrono::milliseconds span) : span_(span) {}
+
+    // True once `holds` has been true at every look for the span.
+    bool Look(bool holds, std::chrono::steady_clock::time_point now) {
+        if (holds && !held_)
+            since_ = now;
+        held_ = holds;
+        return holds && now - since_ >= span_;
+    }
+
+private:
+    std::chrono::milliseconds span_;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point since_;
+};
+
+// How a started window program came to rest.
+struct QuietOutcome {
+    bool quiet = false;          // asleep in its event loop, the removal done
+    bool waitingInOpen = false;  // asleep inside an open, for two seconds on end
+};
+
+// Watches the program until it has slept outside an open, using no processor time, for longer
+// than the second its window waits before the removal (so the removal has run), or until it has
+// slept inside an open for two seconds (an open that waits for a writer), or the deadline.
+QuietOutcome WaitUntilQuiet(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+    QuietOutcome outcome;
+    HeldFor inOpenFor(std::chrono::seconds(2));
+    HeldFor quietFor(std::chrono::milliseconds(2500));
+    std::string lastTicks;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<ProcessState> process = StateOf(pid);
+        if (!process)
+            return outcome;
+        // The system call the main thread sleeps in, by number.
+        std::istringstream call(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+        std::string number;
+        call >> number;
+        const auto now = std::chrono::steady_clock::now();
+        const bool asleep = process->state == "S";
+        const bool inOpen = asleep && number == std::to_string(SYS_openat);
+        if (inOpenFor.Look(inOpen, now)) {
+            outcome.waitingInOpen = true;
+            return outcome;
+        }
+        if (quietFor.Look(asleep && !inOpen && process->ticks == lastTicks, now)) {
+            outcome.quiet = true;
+            return outcome;
+        }
+        lastTicks = process->ticks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return outcome;
 }
 
 class UninstallProgram : public ::testing::Test {
@@ -95,15 +171,12 @@ protected:
         std::optional<std::chrono::steady_clock::time_point> since;
         std::string lastTicks;
         while (std::chrono::steady_clock::now() < deadline) {
-            // Fields after the command's name: state first, user and system time 12th and 13th.
-            const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-            std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-            if (f.size() < 13)
+            const std::optional<ProcessState> process = StateOf(pid);
+            if (!process)
                 return std::nullopt;  // gone
-            const std::string ticks = f[11] + " " + f[12];
+            const std::string& ticks = process->ticks;
             const auto now = std::chrono::steady_clock::now();
-            if (f[0] != "S" || ticks != lastTicks) {
+            if (process->state != "S" || ticks != lastTicks) {
                 since.reset();
             } else if (!since) {
                 since = now;
@@ -210,6 +283,34 @@ TEST_F(UninstallProgram, OverlongLinesArePassedOverQuicklyAndTheRestIsDone) {
     EXPECT_LT(took.count(), 10.0) << "seconds for the whole run";
     for (const char* name : {"before.html", "between.html"})
         EXPECT_FALSE(Exists(htdocs / name)) << name;
+}
+
+// A removal list that is a named pipe no one writes is a list that cannot be read: the passes run
+// to their end at once, deleting nothing, and the window waits for Finish. Had the open waited
+// for a writer, the program would sleep in it for good, its window never closed.
+TEST_F(UninstallProgram, AListThatIsAPipeIsReadAsNoneAndThePassesEnd) {
+    WriteFile(root / "htdocs" / "index.html", "ours");
+    SetWebCgi(kRoot + "\\cgi-bin");
+    ASSERT_EQ(::mkfifo((programFolder / "uninstall.lst").c_str(), 0600), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (::chdir(programFolder.c_str()) == 0)
+            ::execl(UNINSTALL_PROGRAM, UNINSTALL_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const QuietOutcome outcome = WaitUntilQuiet(pid, start + std::chrono::seconds(30));
+    int status = 0;
+    const bool running = ::waitpid(pid, &status, WNOHANG) == 0;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
+    EXPECT_FALSE(outcome.waitingInOpen) << "the program waits in the open of its list";
+    EXPECT_TRUE(outcome.quiet) << "the passes did not end within 30 seconds";
+    EXPECT_TRUE(running) << "the program waits for Finish";
+    EXPECT_TRUE(Exists(root / "htdocs" / "index.html"));
 }
 
 }  // namespace
