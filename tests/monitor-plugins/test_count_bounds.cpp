@@ -21,49 +21,34 @@
 #include "count_server.h"
 #include "fixtures/delaying_proxy.h"
 #include "plugin_db.h"
+#include "waiting.h"
 
 namespace {
 
+using plugintest::Clock;
+using plugintest::CountLock;
 using plugintest::HostRun;
 using plugintest::kCountwatch;
 using plugintest::PluginDb;
 using plugintest::Quoted;
 using plugintest::RunStreamHost;
+using plugintest::SecondsSince;
+using plugintest::WaitFor;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::DelayingProxy;
 using testing_support::ProxyOptions;
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-using std::chrono::seconds;
 
 // A plug-in action's time in all, and what a loaded machine may add to it (a process to start,
 // a library to load).
 constexpr double kActionLimit = 5.0;
 constexpr double kSlack = 3.0;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string CountLock(const PluginDb& db) {
-    return "CONCAT('orvane.active_connection.', MD5('" + db.name() + "'))";
-}
-
 bool LockHeld(PluginDb& db) {
     const auto rows = db.Query("SELECT IS_USED_LOCK(" + CountLock(db) + ")");
     return rows.size() == 1 && rows[0][0].has_value();
-}
-
-// Waits for `done` until `most` seconds after `start`; whether it came.
-template <class Done>
-bool WaitFor(Done done, Clock::time_point start, double most) {
-    while (SecondsSince(start) < most) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(milliseconds(50));
-    }
-    return false;
 }
 
 ProxyOptions Late(milliseconds replyDelay) {
