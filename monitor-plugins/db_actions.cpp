@@ -84,9 +84,9 @@ Frame RunAction(const ReadingLines& lines, Statements&& statements) {
 }
 
 // True when the server took the statement. A failure leaves the table as it was, and no line
-// is written about it.
+// is written about it: the server gives up a statement before the action's time ends.
 bool Run(MYSQL* db, const std::string& statement) {
-    return mysql_real_query(db, statement.data(), statement.size()) == 0;
+    return sql::Query(db, statement);
 }
 
 std::string Escaped(MYSQL* db, std::string_view text) {
