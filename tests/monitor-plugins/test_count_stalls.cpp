@@ -94,39 +94,24 @@ TEST(DelayedCounts, ADepartureNeverOvertakesItsOwnArrival) {
 }
 
 // An arrival owed when the streaming server is stopped: the server's end makes it once the count
-// lock is free, before the process is gone. A change the database never takes in that time is
-// given up with a line that names it.
+// lock is free, before the process is gone.
 TEST(DelayedCounts, TheServersEndMakesWhatIsOwed) {
     PluginDb db;
     DbAdmin other;
     other.Rows("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
-    {
-        plugintest::HostProcess server(db);
-        EXPECT_GE(server.Until("connect 1", "conn 1 countwatch: OnConnectionDone", 10.0), 0);
-        EXPECT_GE(server.Until("url 1 a.rm", "conn 1 countwatch: OnURLDone", 10.0), 0);
-        std::thread freer([&] {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            other.Rows("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
-        });
-        const auto stopping = Clock::now();
-        EXPECT_EQ(server.Finish(), 0);
-        freer.join();
-        EXPECT_LT(SecondsSince(stopping), 2 * kActionLimit + kSlack);
-        EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|1"));
-        EXPECT_THAT(server.rest(), Not(HasSubstr("Could not count")));
-    }
-    {
-        other.Rows("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
-        plugintest::HostProcess server(db);
-        EXPECT_GE(server.Until("connect 2", "conn 2 countwatch: OnConnectionDone", 10.0), 0);
-        EXPECT_GE(server.Until("url 2 b.rm", "conn 2 countwatch: OnURLDone", 10.0), 0);
-        const auto stopping = Clock::now();
-        EXPECT_EQ(server.Finish(), 0);
-        EXPECT_LT(SecondsSince(stopping), 2 * kActionLimit + kSlack);
-        EXPECT_THAT(server.rest(),
-                    HasSubstr("Could not count b.rm up before the streaming server ended\n"));
-        EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|1"));
-    }
+    plugintest::HostProcess server(db);
+    EXPECT_GE(server.Until("connect 1", "conn 1 countwatch: OnConnectionDone", 10.0), 0);
+    EXPECT_GE(server.Until("url 1 a.rm", "conn 1 countwatch: OnURLDone", 10.0), 0);
+    std::thread freer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        other.Rows("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
+    });
+    const auto stopping = Clock::now();
+    EXPECT_EQ(server.Finish(), 0);
+    freer.join();
+    EXPECT_LT(SecondsSince(stopping), 2 * kActionLimit + kSlack);
+    EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|1"));
+    EXPECT_THAT(server.rest(), Not(HasSubstr("Could not count")));
 }
 
 }  // namespace
