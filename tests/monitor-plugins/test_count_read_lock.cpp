@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,6 +89,7 @@ TEST(ReadLock, PlayersLeavingDuringABackupAreCountedDownOnceItEnds) {
         return server.Until("done " + n, "conn " + n + " countwatch: release", 30);
     });
     backup.join();
+    std::printf("longest departure callback under the read lock: %.2f s\n", leaving);
     EXPECT_GE(leaving, 0) << "a departure never came back";
     EXPECT_LT(leaving, kActionLimit + kSlack);
     // The lock did hold the departures up.
