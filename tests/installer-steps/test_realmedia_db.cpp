@@ -1,8 +1,11 @@
 #include "installer/realmedia_db.h"
 
 #include <gtest/gtest.h>
+#include <mysqld_error.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,6 +147,33 @@ TEST_F(RealmediaDb, WrongPasswordLeavesTheDatabaseAlone) {
     EXPECT_EQ(messages.texts,
               std::vector<std::string>{
                   "Setup cannot communicate with MySQL server with the given login and password!"});
+    EXPECT_EQ(admin.Scalar("SELECT n FROM realmedia.earlier"), "1");
+}
+
+// The earlier database in use by another session past the press's time (a transaction that read
+// one of its tables): the server gives the drop up before the press's time is out, the press
+// raises with the server's answer, and the database is still whole once the other session ends.
+TEST_F(RealmediaDb, ADatabaseInUsePastThePressesTimeIsNotDroppedAfterwards) {
+    constexpr double kPress = 30.0;
+    DbAdmin reader;
+    reader.Exec("BEGIN");
+    reader.Rows("SELECT n FROM realmedia.earlier");
+    const auto start = std::chrono::steady_clock::now();
+    std::int32_t error = 0;
+    try {
+        CreateRealmediaDatabase("root", "");
+        ADD_FAILURE() << "no error raised";
+    } catch (const cMysqlError& e) {
+        error = e.number();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(kPress + 1));
+    reader.Exec("COMMIT");
+    admin.WaitUntilQuiet("realmedia");
+
+    EXPECT_TRUE(error == ER_STATEMENT_TIMEOUT || error == ER_LOCK_WAIT_TIMEOUT) << error;
+    EXPECT_LT(seconds, kPress + 5);
     EXPECT_EQ(admin.Scalar("SELECT n FROM realmedia.earlier"), "1");
 }
 
