@@ -200,7 +200,12 @@ bool Query(MYSQL* db, std::string_view statement) {
                  "Query execution was interrupted (max_statement_time exceeded)");
         return false;
     }
-    std::string limited = "SET STATEMENT max_statement_time=" + SecondsText(*left) + " FOR ";
+    // Lock waits count in whole seconds: rounded up here, so the statement's own limit ends a
+    // wait, and the session's (rounded down when it connected) does not cut it short.
+    const std::string locks = std::to_string((left->count() + 999) / 1000);
+    std::string limited = "SET STATEMENT max_statement_time=" + SecondsText(*left) +
+                          ", innodb_lock_wait_timeout=" + locks + ", lock_wait_timeout=" + locks +
+                          " FOR ";
     limited += statement;
     return mysql_real_query(db, limited.data(), limited.size()) == 0;
 }
