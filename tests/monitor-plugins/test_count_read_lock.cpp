@@ -96,8 +96,10 @@ TEST(ReadLock, PlayersLeavingDuringABackupAreCountedDownOnceItEnds) {
     EXPECT_GT(leaving, 1.0);
 
     // No further player: the servers make what they owe by themselves.
-    EXPECT_TRUE(WaitFor([&] { return db.ActiveRows().empty(); }, Clock::now(), 30.0))
+    const auto unlocked = Clock::now();
+    EXPECT_TRUE(WaitFor([&] { return db.ActiveRows().empty(); }, unlocked, 30.0))
         << ::testing::PrintToString(db.ActiveRows());
+    std::printf("table exact %.2f s after the read lock ended\n", SecondsSince(unlocked));
     for (auto& server : servers)
         EXPECT_EQ(server->Finish(), 0);
     EXPECT_THAT(db.ActiveRows(), IsEmpty());
