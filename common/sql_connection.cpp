@@ -1,11 +1,18 @@
 #include "common/sql_connection.h"
 
+#include <errmsg.h>
+#include <mysqld_error.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <vector>
+
+#include "common/host_lookup.h"
 
 namespace sql {
 
@@ -50,6 +57,72 @@ unsigned int SecondsUpTo(unsigned int most) {
     return static_cast<unsigned int>(std::clamp<long long>(left, 1, most));
 }
 
+// An error of the client's own on the record, where mysql_errno and mysql_error find it, as the
+// library sets its own.
+void SetError(MYSQL* db, unsigned int number, const char* state, const std::string& text) {
+    db->net.last_errno = number;
+    std::snprintf(db->net.sqlstate, sizeof db->net.sqlstate, "%s", state);
+    std::snprintf(db->net.last_error, sizeof db->net.last_error, "%s", text.c_str());
+}
+
+// The server's limits are MariaDB's (max_statement_time and SET STATEMENT); another server gets
+// its statements as they are.
+bool IsMariaDb(MYSQL* db) {
+    const char* version = mysql_get_server_info(db);
+    return version != nullptr && std::strstr(version, "MariaDB") != nullptr;
+}
+
+// The session's limits for what the action has left, to follow the code page in its SET: every
+// statement and lock wait, however it is sent, ends at the server before the client gives up.
+// Lock waits count in whole seconds; 0 means none.
+std::string SessionLimits(MYSQL* db) {
+    const std::optional<std::chrono::milliseconds> left = ServerTimeLeft();
+    if (!left || !IsMariaDb(db))
+        return {};
+    // max_statement_time 0 would mean no limit at all.
+    const std::chrono::milliseconds statement = std::max(*left, std::chrono::milliseconds(1));
+    const std::string locks =
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*left).count());
+    return ", SESSION max_statement_time = " + SecondsText(statement) +
+           ", SESSION lock_wait_timeout = " + locks +
+           ", SESSION innodb_lock_wait_timeout = " + locks;
+}
+
+// The host to hand the client library: the given one, or the addresses a name stands for.
+// Nothing when the name was not found in time.
+std::optional<std::vector<std::string>> Hosts(const char* host, unsigned int waitSeconds) {
+    // "localhost" is the local socket to the library, and no host at all is "localhost".
+    if (host == nullptr || host[0] == '\0' || std::strcmp(host, "localhost") == 0 ||
+        IsNumericHost(host)) {
+        return std::vector<std::string>{host != nullptr ? host : ""};
+    }
+    std::chrono::milliseconds limit = std::chrono::seconds(waitSeconds);
+    if (const Deadline* deadline = Deadline::Current())
+        limit = std::min(limit, deadline->Left());
+    std::vector<std::string> addresses = LookUpHost(host, limit);
+    if (addresses.empty())
+        return std::nullopt;
+    return addresses;
+}
+
+// One attempt with every option set afresh: a failed attempt may leave the record without them.
+MYSQL* ConnectTo(MYSQL* record, const Account& account, const char* host,
+                 unsigned int waitSeconds) {
+    // With this client library the connect timeout also ends the wait for the server's greeting,
+    // which is where a server that accepts and never answers holds a client.
+    const unsigned int wait = SecondsUpTo(waitSeconds);
+    int (*waitForSocket)(my_socket, my_bool, int) = &WaitForSocket;
+    if (mysql_options(record, MYSQL_OPT_CONNECT_TIMEOUT, &wait) != 0 ||
+        mysql_options(record, MYSQL_OPT_READ_TIMEOUT, &wait) != 0 ||
+        mysql_options(record, MYSQL_OPT_WRITE_TIMEOUT, &wait) != 0 ||
+        mysql_optionsv(record, MARIADB_OPT_IO_WAIT, waitForSocket) != 0 ||
+        mysql_options(record, MYSQL_SET_CHARSET_NAME, kCodePage) != 0) {
+        return nullptr;
+    }
+    return mysql_real_connect(record, host, account.user, account.password, account.database,
+                              account.port, account.socket, account.flags);
+}
+
 }  // namespace
 
 Deadline::Deadline(Clock::duration limit) : end_(Clock::now() + limit), outer_(currentDeadline) {
@@ -71,32 +144,70 @@ const Deadline* Deadline::Current() {
     return currentDeadline;
 }
 
+std::optional<std::chrono::milliseconds> ServerTimeLeft() {
+    const Deadline* deadline = Deadline::Current();
+    if (deadline == nullptr)
+        return std::nullopt;
+    return std::max(deadline->Left() - kServerMargin, std::chrono::milliseconds(0));
+}
+
+std::string SecondsText(std::chrono::milliseconds time) {
+    const long long ms = std::max<long long>(time.count(), 0);
+    const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    return std::to_string(ms / 1000) + "." + fraction;
+}
+
 MYSQL* Connect(MYSQL* record, const Account& account, unsigned int waitSeconds) {
-    // With this client library the connect timeout also ends the wait for the server's greeting,
-    // which is where a server that accepts and never answers holds a client.
-    const unsigned int wait = SecondsUpTo(waitSeconds);
-    int (*waitForSocket)(my_socket, my_bool, int) = &WaitForSocket;
-    if (mysql_options(record, MYSQL_OPT_CONNECT_TIMEOUT, &wait) != 0 ||
-        mysql_options(record, MYSQL_OPT_READ_TIMEOUT, &wait) != 0 ||
-        mysql_options(record, MYSQL_OPT_WRITE_TIMEOUT, &wait) != 0 ||
-        mysql_optionsv(record, MARIADB_OPT_IO_WAIT, waitForSocket) != 0 ||
-        mysql_options(record, MYSQL_SET_CHARSET_NAME, kCodePage) != 0) {
+    const std::optional<std::vector<std::string>> hosts = Hosts(account.host, waitSeconds);
+    if (!hosts) {
+        const std::string error = "Unknown server host '" +
+                                  std::string(account.host).substr(0, 100) +
+                                  "' (not found in time)";
+        SetError(record, CR_UNKNOWN_HOST, "HY000", error);
         return nullptr;
     }
-    if (mysql_real_connect(record, account.host, account.user, account.password, account.database,
-                           account.port, account.socket, account.flags) == nullptr) {
-        return nullptr;
+    MYSQL* connected = nullptr;
+    for (const std::string& host : *hosts) {
+        connected =
+            ConnectTo(record, account, host.empty() ? account.host : host.c_str(), waitSeconds);
+        // Like the library with the addresses it looks up itself: the next one is tried only
+        // when this one could not be reached.
+        if (connected != nullptr || mysql_errno(record) != CR_CONN_HOST_ERROR)
+            break;
     }
+    if (connected == nullptr)
+        return nullptr;
     // The code page declared at connect is dropped by a server that skips the character-set
     // handshake; setting it on the open connection reaches every server. This costs a round trip,
-    // which also carries the session's idle limit. The client side already has the code page
-    // from the connect option, so the escaping matches.
+    // which also carries the session's idle limit and its limits for the action's time. The client
+    // side already has the code page from the connect option, so the escaping matches.
     std::string session = std::string("SET NAMES ") + kCodePage;
     if (account.idleSeconds != 0)
         session += ", SESSION wait_timeout = " + std::to_string(account.idleSeconds);
+    session += SessionLimits(record);
     if (mysql_real_query(record, session.data(), session.size()) != 0)
         return nullptr;
     return record;
+}
+
+bool Query(MYSQL* db, std::string_view statement) {
+    const std::optional<std::chrono::milliseconds> left = ServerTimeLeft();
+    if (!left || !IsMariaDb(db))
+        return mysql_real_query(db, statement.data(), statement.size()) == 0;
+    if (left->count() <= 0) {
+        // Sent now, the statement could outlast the client's wait for its answer.
+        SetError(db, ER_STATEMENT_TIMEOUT, "70100",
+                 "Query execution was interrupted (max_statement_time exceeded)");
+        return false;
+    }
+    // Lock waits count in whole seconds: rounded up here, so the statement's own limit ends a
+    // wait, and the session's (rounded down when it connected) does not cut it short.
+    const std::string locks = std::to_string((left->count() + 999) / 1000);
+    std::string limited = "SET STATEMENT max_statement_time=" + SecondsText(*left) +
+                          ", innodb_lock_wait_timeout=" + locks + ", lock_wait_timeout=" + locks +
+                          " FOR ";
+    limited += statement;
+    return mysql_real_query(db, limited.data(), limited.size()) == 0;
 }
 
 std::string Escape(MYSQL* db, std::string_view text) {

@@ -1,10 +1,11 @@
 #pragma once
 // The one way every program of the system opens a connection to the MySQL server, and what they
-// all need once connected: the time an action has, the escaping of a text and the quoting of a
-// name.
+// all need once connected: the time an action has, statements that the server gives up within
+// it, the escaping of a text and the quoting of a name.
 #include <mysql.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,18 @@ private:
     const Deadline* outer_;
 };
 
+// How long before the end of an action's time the server is to have given up a statement, or a
+// lock wait inside one: its refusal then still reaches the client within the action's time, so a
+// statement the client gave up on has surely changed nothing, and cannot change anything later.
+inline constexpr std::chrono::milliseconds kServerMargin{1000};
+
+// What is left of the thread's deadline less kServerMargin, never below zero: how long a wait at
+// the server may still last. Nothing without a Deadline in scope.
+std::optional<std::chrono::milliseconds> ServerTimeLeft();
+
+// A time as seconds with three decimals ("3.250"), the same whatever the program's locale.
+std::string SecondsText(std::chrono::milliseconds time);
+
 // The system's 8-bit code page (Windows-1252) by its MySQL name. Texts travel as these bytes
 // unchanged, and the server converts them for each column.
 inline constexpr const char* kCodePage = "latin1";
@@ -59,11 +72,22 @@ struct Account {
 };
 
 // Connects `record` (from mysql_init) and sets the code page (and the idle limit, if any) on the
-// connection. Each wait of the
-// connection, now and later, lasts at most `waitSeconds` and ends with the thread's current
-// Deadline, if one is in scope. The result is mysql_real_connect's: the record, or null on
-// failure, with the library's error on the record.
+// connection. Each wait of the connection, now and later, lasts at most `waitSeconds` and ends
+// with the thread's current Deadline, if one is in scope. Under a Deadline the session's
+// statements and lock waits are limited at the server to what is left of it less kServerMargin,
+// in the same round trip as the code page. A host name other than "localhost" (which means the
+// local socket to the client library) is looked up within that time too, and the library is
+// handed its numeric addresses; a name not found in time fails the connection like a server that
+// cannot be reached. The result is mysql_real_connect's: the record, or null on failure, with the
+// error on the record.
 MYSQL* Connect(MYSQL* record, const Account& account, unsigned int waitSeconds);
+
+// Sends one statement, as mysql_real_query with its exact length; true when the server took it.
+// Under a Deadline the server is told to give the statement up, every lock wait in it included,
+// kServerMargin before the deadline as it stands when the statement is sent, at no extra round
+// trip. When less than the margin is left the statement is not sent, and the record carries the
+// error of a statement that ran out of its time.
+bool Query(MYSQL* db, std::string_view statement);
 
 // `text` escaped with the client library's escaping for this connection, to stand between quotes
 // in a statement.

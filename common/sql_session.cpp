@@ -1,7 +1,9 @@
 #include "common/sql_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,13 +13,13 @@ namespace sql {
 
 namespace {
 
-// The lock's wait in whole seconds: its own, or less when the action's time would end first.
-unsigned int LockWait(const ServerLock& lock) {
-    const Deadline* deadline = Deadline::Current();
-    if (deadline == nullptr)
-        return lock.waitSeconds;
-    const long long left = deadline->Left().count() / 1000 - 1;
-    return static_cast<unsigned int>(std::clamp<long long>(left, 0, lock.waitSeconds));
+// The lock's wait: its own, or what is left of the action's time less the server's margin,
+// measured as the statement is made, just before it is sent.
+std::string LockWait(const ServerLock& lock) {
+    std::chrono::milliseconds wait = std::chrono::seconds(lock.waitSeconds);
+    if (const std::optional<std::chrono::milliseconds> left = ServerTimeLeft())
+        wait = std::min(wait, *left);
+    return SecondsText(wait);
 }
 
 }  // namespace
@@ -25,10 +27,9 @@ unsigned int LockWait(const ServerLock& lock) {
 bool KeepQuotesMeaning(MYSQL* db, const ServerLock* lock) {
     std::string query = "SELECT @@SESSION.sql_mode";
     if (lock != nullptr) {
-        query +=
-            ", GET_LOCK(" + std::string(lock->name) + ", " + std::to_string(LockWait(*lock)) + ")";
+        query += ", GET_LOCK(" + std::string(lock->name) + ", " + LockWait(*lock) + ")";
     }
-    if (mysql_real_query(db, query.data(), query.size()) != 0)
+    if (!Query(db, query))
         return false;
     MYSQL_RES* result = mysql_store_result(db);
     if (result == nullptr)
@@ -76,7 +77,7 @@ bool KeepQuotesMeaning(MYSQL* db, const ServerLock* lock) {
     if (!dropped)
         return true;
     const std::string set = "SET SESSION sql_mode = '" + kept + "'";
-    return mysql_real_query(db, set.data(), set.size()) == 0;
+    return Query(db, set);
 }
 
 }  // namespace sql

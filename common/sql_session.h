@@ -8,9 +8,10 @@ namespace sql {
 
 // A named lock of the server, held by the session until its connection closes. `name` is an SQL
 // expression of the program's own, never a text from outside. The wait for it is at most
-// `waitSeconds` and ends a second before the thread's sql::Deadline, so a refusal still arrives as
-// an answer. The session should have a short idle limit (sql::Account::idleSeconds), so that a
-// client that stops without closing its connection does not keep the lock for hours.
+// `waitSeconds` and ends sql::kServerMargin before the thread's sql::Deadline, as it stands when
+// the lock is asked for, so a refusal still arrives as an answer. The session should have a short
+// idle limit (sql::Account::idleSeconds), so that a client that stops without closing its
+// connection does not keep the lock for hours.
 struct ServerLock {
     std::string_view name;
     unsigned int waitSeconds = 0;

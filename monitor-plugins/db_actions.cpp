@@ -1,6 +1,8 @@
 #include "db_actions.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,17 +31,28 @@ constexpr ReadingLines kIncrementReadingLines{"Reading config file..\n", "Readin
 // ended by the server this long after its last word, and the count lock with it.
 constexpr unsigned int kSessionIdleSeconds = sql::kPluginWaitSeconds + 2;
 
+// How far an action's frame got: no connection (no settings, or the server refused it), no
+// answer to the connection within the action's time, or connected with its statements run.
+enum class Frame { kNoConnection, kNoAnswer, kRan };
+
+// Whether the calling action's time has run out: a step that failed then had no answer.
+bool TimeRanOut() {
+    const sql::Deadline* deadline = sql::Deadline::Current();
+    return deadline != nullptr && deadline->Left().count() == 0;
+}
+
 // The frame every action shares: settings, connection, the action's statements, closing.
 template <class Statements>
-void RunAction(const ReadingLines& lines, Statements&& statements) {
+Frame RunAction(const ReadingLines& lines, Statements&& statements) {
     // The action runs on a server thread and must give that thread back soon, however the
     // database server behaves: every step together, closing included, has this long.
     const sql::Deadline deadline{std::chrono::seconds(sql::kPluginWaitSeconds)};
     MYSQL* db = mysql_init(nullptr);
     if (db == nullptr) {
         std::fputs("Failed to connect to database: Error: \n", stderr);
-        return;
+        return Frame::kNoConnection;
     }
+    Frame frame = Frame::kNoConnection;
     std::fputs(lines.start, stdout);
     const SettingsRead read = ReadPluginSettings();
     const std::optional<PluginSettings>& settings = read.settings;
@@ -57,19 +70,24 @@ void RunAction(const ReadingLines& lines, Statements&& statements) {
                           .idleSeconds = kSessionIdleSeconds},
                          sql::kPluginWaitSeconds) == nullptr) {
             std::fputs("Failed to connect to database: Error: \n", stderr);
+            if (TimeRanOut()) {
+                frame = Frame::kNoAnswer;
+            }
         } else {
             std::fputs("Connecting to MySQL Server..\n", stdout);
             statements(db);
+            frame = Frame::kRan;
         }
     }
     mysql_close(db);
     std::fputs("Closing connection from mysql database...\n", stdout);
+    return frame;
 }
 
 // True when the server took the statement. A failure leaves the table as it was, and no line
-// is written about it.
+// is written about it: the server gives up a statement before the action's time ends.
 bool Run(MYSQL* db, const std::string& statement) {
-    return mysql_real_query(db, statement.data(), statement.size()) == 0;
+    return sql::Query(db, statement);
 }
 
 std::string Escaped(MYSQL* db, std::string_view text) {
@@ -90,6 +108,53 @@ constexpr sql::ServerLock kCountLock{.name = "CONCAT('orvane.active_connection.'
 // the connection closes. When the lock is refused nothing is counted.
 bool StartCounting(MYSQL* db) {
     return sql::KeepQuotesMeaning(db, &kCountLock);
+}
+
+// Whether a failed step of a count ended on a wait: the count lock's wait (answered without an
+// error), a lock wait or a statement the server ended on its limit, or the action's own time.
+// The step then changed nothing, and the same change can be made once the server answers again.
+bool WaitRanOut(MYSQL* db) {
+    switch (mysql_errno(db)) {
+        case 0:
+        case ER_LOCK_WAIT_TIMEOUT:
+        case ER_STATEMENT_TIMEOUT:
+            return true;
+        default:
+            return TimeRanOut();
+    }
+}
+
+// What a step before the count's write leaves when it fails.
+CountResult NotWritten(MYSQL* db) {
+    return WaitRanOut(db) ? CountResult::kDelayed : CountResult::kFailed;
+}
+
+// Runs the count's write. A write that got no answer at all may have been taken by the server,
+// so it counts as taken; a write the server answered with a failure changed nothing.
+CountResult Write(MYSQL* db, const std::string& statement) {
+    if (Run(db, statement)) {
+        return CountResult::kApplied;
+    }
+    const unsigned int error = mysql_errno(db);
+    if (error >= CR_MIN_ERROR && error <= CR_MAX_ERROR) {
+        return CountResult::kApplied;
+    }
+    return NotWritten(db);
+}
+
+// A count action's frame: what became of the change.
+template <class Count>
+CountResult RunCount(const ReadingLines& lines, Count&& count) {
+    CountResult result = CountResult::kFailed;
+    switch (RunAction(lines, [&](MYSQL* db) { result = count(db); })) {
+        case Frame::kNoConnection:
+            return CountResult::kRefused;
+        case Frame::kNoAnswer:
+            return CountResult::kDelayed;
+        case Frame::kRan:
+            break;
+    }
+    return result;
 }
 
 // A count as the server gives it back: an optional sign and the leading digits; anything else,
@@ -169,44 +234,44 @@ void DeleteLiveConnection(std::uint32_t id) {
               [&](MYSQL* db) { Run(db, "DELETE FROM live_connection where cid=" + SignedId(id)); });
 }
 
-bool IncrementUrlCount(std::string_view url) {
+CountResult IncrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
-    bool counted = false;
-    RunAction(kIncrementReadingLines, [&](MYSQL* db) {
+    return RunCount(kIncrementReadingLines, [&](MYSQL* db) {
         if (!StartCounting(db)) {
-            return;
+            return NotWritten(db);
         }
         const CountLookup lookup = LookUpCount(db, path);
         if (!lookup.selected) {
-            return;
+            return NotWritten(db);
         }
         if (lookup.found) {
-            counted = Run(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count + 1) +
-                                  " WHERE cpath=\"" + Escaped(db, path) + "\"");
-        } else {
-            counted = Run(db, "INSERT INTO active_connection (cpath, ccount) VALUES ('" +
-                                  Escaped(db, path) + "', 1)");
+            return Write(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count + 1) +
+                                 " WHERE cpath=\"" + Escaped(db, path) + "\"");
         }
+        return Write(db, "INSERT INTO active_connection (cpath, ccount) VALUES ('" +
+                             Escaped(db, path) + "', 1)");
     });
-    return counted;
 }
 
-void DecrementUrlCount(std::string_view url) {
+CountResult DecrementUrlCount(std::string_view url) {
     const std::string path = "/" + CutPath(url);
-    RunAction(kReadingLines, [&](MYSQL* db) {
+    return RunCount(kReadingLines, [&](MYSQL* db) {
         if (!StartCounting(db)) {
-            return;
+            return NotWritten(db);
         }
         const CountLookup lookup = LookUpCount(db, path);
+        if (!lookup.selected) {
+            return NotWritten(db);
+        }
         if (!lookup.found) {
-            return;
+            return CountResult::kApplied;
         }
         if (lookup.count <= 1) {
-            Run(db, "DELETE FROM active_connection WHERE cpath=\"" + Escaped(db, path) + "\"");
-        } else {
-            Run(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count - 1) +
-                        " WHERE cpath=\"" + Escaped(db, path) + "\"");
+            return Write(db,
+                         "DELETE FROM active_connection WHERE cpath=\"" + Escaped(db, path) + "\"");
         }
+        return Write(db, "UPDATE active_connection SET ccount=" + Decimal(lookup.count - 1) +
+                             " WHERE cpath=\"" + Escaped(db, path) + "\"");
     });
 }
 

@@ -18,12 +18,25 @@ void ClearConnectionTables();
 void InsertLiveConnection(std::string_view path, std::uint32_t id);
 void DeleteLiveConnection(std::uint32_t id);
 
+// What became of a count change.
+enum class CountResult {
+    // The server took it, or was sent its write and gave no answer at all: the server may have
+    // taken it, so it counts as taken.
+    kApplied,
+    // No settings, or the server refused the connection or the account: nothing changed.
+    kRefused,
+    // The server answered a step with a failure other than a wait: nothing changed.
+    kFailed,
+    // A wait ran out before the change was written: the action's time, the count lock's wait,
+    // or a lock wait or statement the server ended on its limit. Nothing changed; the same change
+    // can be made once the server answers again.
+    kDelayed,
+};
+
 // countwatch: one player more or one fewer on the path of a URL. The select and the write that
 // follows it are separate statements, kept together by a lock on the database server, so counts
 // stay exact across any number of streaming servers, and threads of one, sharing the database.
-// IncrementUrlCount answers whether the server took the player's count; a player it did not
-// count must not be counted down.
-bool IncrementUrlCount(std::string_view url);
-void DecrementUrlCount(std::string_view url);
+CountResult IncrementUrlCount(std::string_view url);
+CountResult DecrementUrlCount(std::string_view url);
 
 }  // namespace monitor

@@ -84,9 +84,9 @@ public:
         return sql::KeepQuotesMeaning(db_);
     }
 
-    bool Run(const std::string& statement) {
-        return mysql_real_query(db_, statement.data(), statement.size()) == 0;
-    }
+    // The server gives the statement up before the run's time ends, so one that fails for want
+    // of time has changed nothing.
+    bool Run(const std::string& statement) { return sql::Query(db_, statement); }
 
     // The select of the media row: it must succeed and find at least one row, or nothing the
     // run does afterwards would change anything.

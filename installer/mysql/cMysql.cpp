@@ -119,7 +119,8 @@ bool cMysql::Guard() {
 }
 
 std::unique_ptr<Recordset> cMysql::query(const std::string& SQL) {
-    if (mysql_query(record_, SQL.c_str()) != 0)
+    // As mysql_query: the statement ends at its first NUL.
+    if (!sql::Query(record_, SQL.c_str()))
         Raise("cMysql::query");
     return TakeResult(mysql_store_result(record_));
 }
@@ -127,7 +128,7 @@ std::unique_ptr<Recordset> cMysql::query(const std::string& SQL) {
 std::unique_ptr<Recordset> cMysql::real_query(const std::string& query, std::int32_t length) {
     const auto bytes =
         static_cast<unsigned long>(std::clamp<std::int64_t>(length, 0, query.size()));
-    if (mysql_real_query(record_, query.data(), bytes) != 0)
+    if (!sql::Query(record_, std::string_view(query.data(), bytes)))
         Raise("cMysql::real_query");
     return TakeResult(mysql_store_result(record_));
 }
@@ -137,7 +138,7 @@ std::int32_t cMysql::affected_rows() {
 }
 
 void cMysql::create_db(const std::string& DB) {
-    if (mysql_query(record_, ("CREATE DATABASE " + sql::QuoteIdentifier(DB)).c_str()) != 0) {
+    if (!sql::Query(record_, "CREATE DATABASE " + sql::QuoteIdentifier(DB))) {
         Raise("cMysql::create_db");
     }
 }
@@ -147,7 +148,7 @@ void cMysql::debug_push(const std::string& DBUG_PUSH) {
 }
 
 void cMysql::drop_db(const std::string& DB) {
-    if (mysql_query(record_, ("DROP DATABASE " + sql::QuoteIdentifier(DB)).c_str()) != 0) {
+    if (!sql::Query(record_, "DROP DATABASE " + sql::QuoteIdentifier(DB))) {
         Raise("cMysql::drop_db");
     }
 }
@@ -302,7 +303,7 @@ std::unique_ptr<Recordset> cMysql::ListLike(const char* show, const std::string&
     std::string statement = show;
     if (!wild.empty())
         statement += " LIKE '" + sql::Escape(record_, wild) + "'";
-    if (mysql_real_query(record_, statement.data(), statement.size()) != 0)
+    if (!sql::Query(record_, statement))
         return nullptr;
     return TakeResult(mysql_store_result(record_));
 }

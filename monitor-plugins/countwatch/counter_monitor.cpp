@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "db_actions.h"
+#include "owed_counts.h"
 
 namespace monitor {
 
@@ -88,7 +88,7 @@ rma::Result CounterMonitor::OnURL(rma::IRMARequest* request) {
     std::printf("ActiveURL is  %s \n", ActiveURL->c_str());
     // Counts of players arriving together are kept apart by the database server's lock, each
     // on its own connection, so none waits for another's action here.
-    counted_ = IncrementUrlCount(url);
+    counted_ = TheOwedCounts().Count(url, CountStep::kUp);
     if (std::string_view(url).find("protected") != std::string_view::npos) {
         std::printf("Url: %s\n", url);
         return rma::kOk;
@@ -126,15 +126,13 @@ rma::Result CounterMonitor::OnDone() {
     if (!ActiveURL) {
         return rma::kOk;
     }
-    // A player whose arrival was not counted (the lock was not had, or the database failed) has
-    // nothing to take back: counting it down would take another player's count.
-    if (!counted_) {
-        ActiveURL.reset();
-        return rma::kOk;
-    }
     std::printf("ActiveURL is  %s \n", ActiveURL->c_str());
     std::printf("Deleting %s from active_connection table\n", ActiveURL->c_str());
-    DecrementUrlCount(*ActiveURL);
+    // A player whose arrival was not counted (refused, or failed at the database) has nothing to
+    // take back: counting it down would take another player's count.
+    if (counted_) {
+        TheOwedCounts().Count(*ActiveURL, CountStep::kDown);
+    }
     counted_ = false;
     ActiveURL.reset();
     return rma::kOk;

@@ -44,7 +44,7 @@ private:
     void* Interface(const rma::Guid& iid);
 
     std::optional<std::string> ActiveURL;
-    // Whether the arrival of ActiveURL was counted.
+    // Whether the arrival of ActiveURL counts: taken by the database, or owed and kept.
     bool counted_ = false;
     rma::Held<rma::IUnknown> context_;
     rma::Held<rma::IUnknown> service000_;

@@ -1,8 +1,11 @@
 #include "installer/realmedia_db.h"
 
 #include <gtest/gtest.h>
+#include <mysqld_error.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -247,6 +250,33 @@ TEST_F(Administrator, RefusedStatementRaises) {
         EXPECT_EQ(e.source(), "cMysql::query");
         EXPECT_EQ(e.description(), "Data too long for column 'login' at row 1");
     }
+    EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM realmedia.user"), "0");
+}
+
+// Another session holds the user table (SELECT ... FOR UPDATE) past the press's time: the server
+// gives the insert up before the press's time is out, the press raises with the server's answer,
+// and no row appears once the other session lets go.
+TEST_F(Administrator, ATableHeldPastThePressesTimeGetsNoRowAfterwards) {
+    constexpr double kPress = 30.0;
+    DbAdmin holder;
+    holder.Exec("BEGIN");
+    holder.Rows("SELECT * FROM realmedia.user FOR UPDATE");
+    const auto start = std::chrono::steady_clock::now();
+    std::int32_t error = 0;
+    try {
+        InsertAdministrator("root", "", {"admin", "p", "u", "e"});
+        ADD_FAILURE() << "no error raised";
+    } catch (const cMysqlError& e) {
+        error = e.number();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(kPress + 1));
+    holder.Exec("ROLLBACK");
+    admin.WaitUntilQuiet("realmedia");
+
+    EXPECT_TRUE(error == ER_STATEMENT_TIMEOUT || error == ER_LOCK_WAIT_TIMEOUT) << error;
+    EXPECT_LT(seconds, kPress + 5);
     EXPECT_EQ(admin.Scalar("SELECT COUNT(*) FROM realmedia.user"), "0");
 }
 

@@ -167,6 +167,11 @@ inline HostRun RunStreamHost(const PluginDb& db, const std::string& options,
     return run;
 }
 
+// The server's named lock that every count action of the database takes first.
+inline std::string CountLock(const PluginDb& db) {
+    return "CONCAT('orvane.active_connection.', MD5('" + db.name() + "'))";
+}
+
 inline const std::string kLivewatch = std::string("--plugin ") + Quoted(LIVEWATCH_PLUGIN);
 inline const std::string kCountwatch = std::string("--plugin ") + Quoted(COUNTWATCH_PLUGIN);
 

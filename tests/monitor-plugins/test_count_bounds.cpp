@@ -21,49 +21,35 @@
 #include "count_server.h"
 #include "fixtures/delaying_proxy.h"
 #include "plugin_db.h"
+#include "waiting.h"
 
 namespace {
 
+using plugintest::Clock;
+using plugintest::CountLock;
 using plugintest::HostRun;
 using plugintest::kCountwatch;
 using plugintest::PluginDb;
 using plugintest::Quoted;
 using plugintest::RunStreamHost;
+using plugintest::SecondsSince;
+using plugintest::WaitFor;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing_support::DelayingProxy;
 using testing_support::ProxyOptions;
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-using std::chrono::seconds;
 
 // A plug-in action's time in all, and what a loaded machine may add to it (a process to start,
 // a library to load).
 constexpr double kActionLimit = 5.0;
 constexpr double kSlack = 3.0;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string CountLock(const PluginDb& db) {
-    return "CONCAT('orvane.active_connection.', MD5('" + db.name() + "'))";
-}
-
 bool LockHeld(PluginDb& db) {
     const auto rows = db.Query("SELECT IS_USED_LOCK(" + CountLock(db) + ")");
     return rows.size() == 1 && rows[0][0].has_value();
-}
-
-// Waits for `done` until `most` seconds after `start`; whether it came.
-template <class Done>
-bool WaitFor(Done done, Clock::time_point start, double most) {
-    while (SecondsSince(start) < most) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(milliseconds(50));
-    }
-    return false;
 }
 
 ProxyOptions Late(milliseconds replyDelay) {
@@ -145,20 +131,24 @@ TEST(CountLock, IsFreedWhenTheStreamingServerIsSuspendedInsideACount) {
     waitpid(server, nullptr, 0);
 }
 
-// The link stalls right after the lock's answer: the action gives up within its time, its close
-// never reaches the database server, and the server still ends the session and frees the lock.
+// The link stalls right after the lock's answer, on every connection: the arrival gives up within
+// its time and is owed, each later try stalls the same way, and the server's end gives the change
+// up, within one try under way and its own time, with a line that names it. No close reaches the
+// database server, and it still ends each session and frees the lock.
 TEST(CountLock, IsFreedWhenTheLinkStallsAfterTheLockAnswer) {
     PluginDb db;
     DelayingProxy proxy(TestServerSocket(), AtTheLock(milliseconds(0), true), seconds(60));
     const auto start = Clock::now();
     const HostRun run = RunStreamHost(db, kCountwatch, "connect 1\nurl 1 a.rm\n",
                                       "MYSQL_UNIX_PORT=" + Quoted(proxy.socketPath()));
+    const auto ended = Clock::now();
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_LT(SecondsSince(start), kActionLimit + kSlack);
-    EXPECT_EQ(proxy.markedReplies(), 1);
+    EXPECT_LT(SecondsSince(start), 3 * kActionLimit + kSlack);
+    EXPECT_GE(proxy.markedReplies(), 2);
+    EXPECT_THAT(run.err, HasSubstr("Could not count a.rm up before the streaming server ended\n"));
 
-    EXPECT_TRUE(WaitFor([&] { return !LockHeld(db); }, start, 15.0))
-        << "the lock is still held 15 s after the link stalled";
+    EXPECT_TRUE(WaitFor([&] { return !LockHeld(db); }, ended, 15.0))
+        << "the lock is still held 15 s after the server ended";
     AnotherServerCountsExactly(db);
 }
 
@@ -216,8 +206,8 @@ std::vector<double> ArriveTogether(plugintest::CountServer& server, int first, i
 }
 
 // Ten players arrive together while another session holds the count lock: none waits for another
-// player's action, so each is back within one action's time; once the lock is free, ten more
-// arriving together are all counted.
+// player's action, so each is back within one action's time, and each count is owed. Once the
+// lock is free, ten more arriving together go behind them, and all twenty are counted.
 TEST(PlayersTogether, EachIsBackWithinOneActionsTime) {
     constexpr int kPlayers = 10;
     PluginDb db;
@@ -230,18 +220,20 @@ TEST(PlayersTogether, EachIsBackWithinOneActionsTime) {
     db.Query("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
     for (double seconds : ArriveTogether(server, 101, kPlayers, "live/free.rm"))
         EXPECT_LT(seconds, kActionLimit + kSlack);
-    EXPECT_THAT(db.ActiveRows(), ElementsAre("/live/free.rm|10"));
+    const std::vector<std::string> all{"/live/busy.rm|10", "/live/free.rm|10"};
+    EXPECT_TRUE(WaitFor([&] { return db.ActiveRows() == all; }, Clock::now(), 20.0))
+        << ::testing::PrintToString(db.ActiveRows());
 }
 
-// A player whose arrival was refused the lock was never counted: when it leaves it takes nothing
-// from the player that was.
+// A player whose arrival the database refused (the settings name a database it does not have)
+// was never counted: when it leaves it takes nothing from the player that was.
 TEST(PlayersTogether, AnUncountedPlayerLeavingChangesNothing) {
     PluginDb db;
     plugintest::CountServer server(db);
-    db.Query("SELECT GET_LOCK(" + CountLock(db) + ", 0)");
+    db.WriteSettings("localhost no_such_database_here root ");
     server.Run("connect 2");
     server.Run("url 2 live/feed.rm");
-    db.Query("SELECT RELEASE_LOCK(" + CountLock(db) + ")");
+    db.WriteSettings("localhost " + db.name() + " root ");
     server.Run("connect 1");
     server.Run("url 1 live/feed.rm");
     EXPECT_THAT(db.ActiveRows(), ElementsAre("/live/feed.rm|1"));

@@ -187,7 +187,7 @@ TEST(Countwatch, InitPluginFailuresLeaveTheConnectionWorking) {
 }
 
 // The arrival writes its lines and counts nothing; the player was not counted, so its departure
-// has nothing to take back and runs no action.
+// writes its lines and has nothing to take back: it runs no action.
 TEST(Countwatch, ServerStoppedTheArrivalWritesItsLinesAndNothingIsCountedDown) {
     PluginDb db;
     db.Exec("INSERT INTO active_connection (cpath, ccount) VALUES ('/a.rm',3)");
@@ -198,7 +198,9 @@ TEST(Countwatch, ServerStoppedTheArrivalWritesItsLinesAndNothingIsCountedDown) {
     EXPECT_EQ(run.out,
               "Adding a.rm into the active_connection table \nActiveURL is  a.rm \n"
               "Reading config file..\nReading config file.. localhost " +
-                  db.name() + " root \nClosing connection from mysql database...\n");
+                  db.name() +
+                  " root \nClosing connection from mysql database...\n"
+                  "ActiveURL is  a.rm \nDeleting a.rm from active_connection table\n");
     EXPECT_EQ(Occurrences(run.err, "Failed to connect to database: Error: \n"), 1u);
     EXPECT_THAT(run.err, HasSubstr("conn 1 countwatch: OnURLDone 0x00000000\n"));
     EXPECT_THAT(db.ActiveRows(), ElementsAre("/a.rm|3"));

@@ -11,24 +11,25 @@
 
 #include "fixtures/silent_server.h"
 #include "plugin_db.h"
+#include "waiting.h"
 
 namespace {
 
+using plugintest::Clock;
 using plugintest::HostRun;
 using plugintest::kCountwatch;
 using plugintest::Occurrences;
 using plugintest::PluginDb;
 using plugintest::Quoted;
 using plugintest::RunStreamHost;
+using plugintest::SecondsSince;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kConnectFailed = "Failed to connect to database: Error: \n";
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+// A plug-in action's time in all.
+constexpr double kWait = 5.0;
 
 // Four streaming servers share the database and count players on one path at the same time:
 // every count change of every process is kept.
@@ -72,19 +73,21 @@ TEST(CountsAcrossProcesses, SeveralServersOnOnePathKeepTheExactCount) {
                 ElementsAre("/live/feed.rm|" + std::to_string(kServers * (kPlayers - kLeaving))));
 }
 
-// The count lock held by another session for longer than an action waits: the action counts
-// nothing, and once the lock is free again counting goes on.
-TEST(CountsAcrossProcesses, ALockThatIsNotHadCountsNothing) {
+// The count lock held by another session for as long as the streaming server runs: the arrival
+// is back within its time and owed, the server's end tries it again within its own time and then
+// gives it up with a line that names it; once the lock is free again counting goes on.
+TEST(CountsAcrossProcesses, ALockNeverHadDelaysTheCountUntilItIsGivenUp) {
     PluginDb db;
-    db.Query("SELECT GET_LOCK(CONCAT('orvane.active_connection.', MD5('" + db.name() + "')), 0)");
+    db.Query("SELECT GET_LOCK(" + plugintest::CountLock(db) + ", 0)");
     const auto start = Clock::now();
     HostRun run = RunStreamHost(db, kCountwatch, "connect 1\nurl 1 media/clip.rm\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(db.ActiveRows(), IsEmpty());
-    EXPECT_LT(SecondsSince(start), 8.0);
-    EXPECT_EQ(Occurrences(run.out, "Closing connection from mysql database...\n"), 1u) << run.out;
+    EXPECT_LT(SecondsSince(start), 3 * kWait + 3);
+    EXPECT_THAT(run.err,
+                HasSubstr("Could not count media/clip.rm up before the streaming server ended\n"));
 
-    db.Query("SELECT RELEASE_LOCK(CONCAT('orvane.active_connection.', MD5('" + db.name() + "')))");
+    db.Query("SELECT RELEASE_LOCK(" + plugintest::CountLock(db) + ")");
     run = RunStreamHost(db, kCountwatch, "connect 1\nurl 1 media/clip.rm\n");
     EXPECT_THAT(db.ActiveRows(), ElementsAre("/media/clip.rm|1"));
 }
@@ -103,12 +106,11 @@ TEST(EightBitUrls, ArePathsOfTheSameCharacter) {
     EXPECT_EQ(rows[0][1], "2");
 }
 
-// A database server that accepts and never answers: each action gives up within its wait with
-// the line of a failed connection, so no player waits on another for longer than that. Neither
-// player was counted, so the departure runs no action.
+// A database server that accepts and never answers: the first arrival gives up within its wait
+// with the line of a failed connection and is owed; the second arrival and the first player's
+// departure go behind it without waiting. The server's end tries again within an attempt under
+// way and its own time, and gives each change up with a line that names it.
 TEST(StalledServer, EveryCountActionGivesUpWithinItsWait) {
-    constexpr double kWait = 5.0;
-    constexpr int kActions = 2;
     PluginDb db;
     testing_support::SilentServer silent(std::chrono::seconds(60));
     const auto start = Clock::now();
@@ -117,13 +119,18 @@ TEST(StalledServer, EveryCountActionGivesUpWithinItsWait) {
                       "MYSQL_UNIX_PORT=" + Quoted(silent.socketPath()));
     const double seconds = SecondsSince(start);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Occurrences(run.err, kConnectFailed), static_cast<std::size_t>(kActions)) << run.err;
+    // Every attempt reached the silent server, waited there and failed with its line.
+    EXPECT_GE(silent.accepted(), 2);
+    EXPECT_EQ(Occurrences(run.err, kConnectFailed), static_cast<std::size_t>(silent.accepted()))
+        << run.err;
     EXPECT_EQ(Occurrences(run.out, "Closing connection from mysql database...\n"),
-              static_cast<std::size_t>(kActions));
-    // Every action reached the silent server and waited there, and none longer than its wait.
-    EXPECT_EQ(silent.accepted(), kActions);
-    EXPECT_GT(seconds, kActions * (kWait - 1));
-    EXPECT_LT(seconds, kActions * kWait + 5);
+              static_cast<std::size_t>(silent.accepted()));
+    EXPECT_GT(seconds, 2 * (kWait - 1));
+    EXPECT_LT(seconds, 3 * kWait + 5);
+    EXPECT_THAT(run.err,
+                HasSubstr("Could not count a.rm up before the streaming server ended\n"
+                          "Could not count b.rm up before the streaming server ended\n"
+                          "Could not count a.rm down before the streaming server ended\n"));
     EXPECT_THAT(db.ActiveRows(), IsEmpty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "fixtures/delaying_proxy.h"
 #include "fixtures/silent_server.h"
+#include "support/db_admin.h"
 
 #include "platform/machine.h"
 #include "rmscan/rmscan_db_fixture.h"
@@ -333,6 +334,33 @@ TEST_F(RmscanDb, LateAnswersEndTheWholeRunWithinItsTime) {
 
     EXPECT_EQ(status, kFailed);
     EXPECT_LT(seconds, kRun + 5);
+}
+
+// Another session holds the media row (SELECT ... FOR UPDATE) past the run's time: the server
+// gives up the run's update before the run's time is out, the run ends with -1 within it, and the
+// row stays as it was, also once the holder lets go.
+TEST_F(RmscanDb, RowHeldPastTheRunsTimeStaysAsItWas) {
+    constexpr double kRun = 30.0;
+    const std::string media = Media("clip.rm", FullFile());
+    const std::string address = std::string(kVirtual) + "/clip.rm";
+    AddRow(address);
+    const Rows before = Snapshot();
+    testing_support::DbAdmin holder;
+    holder.Exec("BEGIN");
+    holder.Rows("SELECT * FROM " + db_name_ + ".media WHERE rplayback = '" + address +
+                "' FOR UPDATE");
+
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunAll(media);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(kRun + 1));
+    holder.Exec("ROLLBACK");
+    testing_support::DbAdmin().WaitUntilQuiet(db_name_);
+
+    EXPECT_EQ(status, kFailed);
+    EXPECT_LT(seconds, kRun + 5);
+    EXPECT_EQ(Snapshot(), before);
 }
 
 // --- the address rule, end to end ------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -54,6 +56,23 @@ public:
     bool DatabaseExists(const std::string& name) {
         return Scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" +
                       name + "'") == "1";
+    }
+
+    // Waits, at most 10 s, until no other session runs a statement in `database` or naming it:
+    // what a statement left waiting at the server would still do, it has done by then.
+    void WaitUntilQuiet(const std::string& database) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const std::string running =
+            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+            "COMMAND = 'Query' AND (DB = '" +
+            database + "' OR INFO LIKE '%" + database + "%')";
+        while (Scalar(running) != "0") {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "a statement still runs in " << database;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
 private:
