@@ -31,8 +31,9 @@ void KeepNoToolkitSettings() {
 
 std::optional<std::string> ShowToolkitDialog(const FileOpenRequest& request) {
     KeepNoToolkitSettings();
-    // The dialog starts in the program's current folder, as the common dialog does.
-    const std::filesystem::path start = platform::HostPath(platform::CurrentDirectory());
+    // The dialog starts in the program's current folder, as the common dialog does: the host
+    // folder itself, which its Windows name may not lead back to (two names listed alike).
+    const std::filesystem::path start = platform::HostPath(".");
     QFileDialog dialog(QApplication::activeWindow(), FromCodePage(request.title),
                        QFile::decodeName(start.string().c_str()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -115,7 +115,9 @@ frmStep1::frmStep1() : EditorPage(QStringLiteral("Orvane v2.0 Configuration - Sy
 void frmStep1::Load() {
     if (!LocateSettingsFile() || !FillPage()) {
         ShowMessage("File not choosen, exiting configurator");
-        Unload();
+        // The editor ends, also when this page was opened by Back: an add dialog left open on
+        // another page goes with it, since there is no settings file left to write its entry to.
+        EndProgram();
     }
 }
 

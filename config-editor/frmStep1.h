@@ -18,8 +18,8 @@ class frmStep1 : public EditorPage {
 public:
     frmStep1();
 
-    // Locates the settings file and fills the boxes; when either fails, says so and closes the
-    // page.
+    // Locates the settings file and fills the boxes; when either fails, says so and ends the
+    // editor.
     void Load() override;
 
     void btnNext_Click();

@@ -29,7 +29,8 @@ struct TypeListWords {
 // The add dialog: an extension and its value; OK adds the row and writes the key. It outlives
 // the page it was opened from: left open when that page goes, its OK still writes the key (which
 // needs nothing of the page), and the next page of its kind takes it over. It is a window of the
-// editor: the program does not end while it is open.
+// editor: the program does not end while it is open, unless the editor ends for want of a
+// settings file, which takes the dialog with it.
 class dlgAddType : public Dialog {
 public:
     dlgAddType(TypeListPage& page, const TypeListWords& words);

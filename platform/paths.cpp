@@ -76,7 +76,39 @@ std::optional<std::string> FindEntry(const fs::path& folder, const std::string& 
     return std::nullopt;
 }
 
-// Walks `parts` (Windows names, in the code page) from `base`, never above `root`.
+bool SameWindowsNameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return LowerInCodePage(x) == LowerInCodePage(y); });
+}
+
+// The one entry of `folder` that a Windows name holding "?" stands for: the entry listed under
+// that name (see WindowsName), without regard to case, or the one listed under it exactly when
+// several differ only in case. The "?" is no wildcard: it stands only for a character a Windows
+// name cannot hold. Nothing when no entry is listed so, or when several are ("a:b" and "a*b" for
+// "a?b"), so that such a name reaches no entry rather than one picked by chance.
+std::optional<std::string> EntryListedAs(const fs::path& folder, const std::string& windowsName) {
+    std::vector<std::string> alike;
+    std::vector<std::string> exact;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        const std::string listed = WindowsName(entry);
+        if (listed == windowsName)
+            exact.push_back(entry);
+        if (SameWindowsNameIgnoringCase(listed, windowsName))
+            alike.push_back(std::move(entry));
+    }
+    if (ec)
+        return std::nullopt;
+    if (alike.size() == 1)
+        return alike.front();
+    if (exact.size() == 1)
+        return exact.front();
+    return std::nullopt;
+}
+
+// Walks `parts` (Windows names, in the code page) from `base`, never above `root`. Empty when a
+// part holding "?" stands for no single host entry: such a name can be neither found nor made.
 fs::path Walk(fs::path base, const fs::path& root, const std::vector<std::string>& parts) {
     fs::path current = std::move(base);
     bool existing = true;
@@ -89,6 +121,14 @@ fs::path Walk(fs::path base, const fs::path& root, const std::vector<std::string
             } else {
                 current = root;
             }
+            continue;
+        }
+        if (part.find('?') != std::string::npos) {
+            const std::optional<std::string> entry =
+                existing ? EntryListedAs(current, part) : std::nullopt;
+            if (!entry)
+                return {};
+            current /= *entry;
             continue;
         }
         const std::string name = Utf8FromCodePage(part);

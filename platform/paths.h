@@ -6,8 +6,10 @@
 // folder. Windows paths are 8-bit text in the code page (platform/code_page.h), host names are
 // UTF-8: byte 0x80 in a Windows name is "€" in the host's. Paths that come back to the programs
 // are in the code page, with "?" for a character of a host name that it cannot hold or that no
-// Windows name can (a backslash, a colon, ...); such a "?" names no file when it is given back (a
-// host name that really holds "?" aside).
+// Windows name can (a backslash, a colon, ...). Given back, a name with such a "?" leads to the
+// one host entry listed under it, so a folder named "CD:1" is reached as "CD?1"; a name that
+// stands for no entry, or for several ("a:b" and "a*b" both list as "a?b"), names nothing and
+// cannot be made. The "?" of a path is no wildcard.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,8 +20,8 @@
 namespace platform {
 
 // The host path that a Windows path names, or an empty path when its drive is not ready
-// (a letter outside the drive table, or a UNC path). A path that begins with "/" is already a
-// host path and is returned unchanged.
+// (a letter outside the drive table, or a UNC path) or a part holding "?" stands for no single
+// host entry. A path that begins with "/" is already a host path and is returned unchanged.
 std::filesystem::path HostPath(std::string_view windowsPath);
 
 // The entry of the host folder `folder` named `name` (a host name) without regard to case (the

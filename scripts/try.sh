@@ -138,7 +138,11 @@ cat <<TEXT
 The machine is $machine (drive C: is $machine/drive_c).
 The database server listens on $sock (user root, no password).
 The launcher is open: its last button starts the wizard (database "localhost", user root, no
-password). Once the wizard has finished, these lines run the installed programs on this machine
+password). While it works, the wizard asks for the services "mysql", "rmserver" and "Helix Server"
+to be started or stopped, and this terminal shows "No host service is mapped to ...; nothing was
+done." for each: this machine has none of them (the database server above is running already, and
+the streaming server is stream-host, below), so there is nothing to do and the wizard goes on.
+Once the wizard has finished, these lines run the installed programs on this machine
 in another terminal, one after the other:
     export ORVANE_PREFIX=$(quoted "$machine") MYSQL_UNIX_PORT=$(quoted "$sock")
     cd $cgi   # config.exe, rmscan, system.conf

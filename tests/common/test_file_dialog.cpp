@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_dialog.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/current_folder.h"
 #include "support/form_harness.h"
@@ -131,6 +132,48 @@ TEST_F(ToolkitFileDialog, KeepsNothingInTheUsersHome) {
     setenv("HOME", oldHome.c_str(), 1);
     if (oldConfig)
         setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+}
+
+// In a host folder whose name no Windows name can be ("CD:1", listed as "CD?1") the dialog starts
+// there, and the chosen file's Windows path leads back to it. In a folder listed alike with
+// another ("a:b" and "a*b") it still starts in the current folder, but the choice names neither.
+TEST_F(ToolkitFileDialog, AChoiceInAFolderListedWithAQuestionMarkNamesThatFile) {
+    namespace fs = std::filesystem;
+    const fs::path c = machine_.driveC();
+    for (const char* folder : {"CD:1", "a:b", "a*b"}) {
+        fs::create_directories(c / folder);
+        testing_support::WriteFile(c / folder / "system.conf", "[System]\r\n");
+    }
+    const struct {
+        const char* folder;
+        std::optional<std::string> chosen;
+        bool leadsBack;
+    } cases[] = {
+        {"CD:1", "C:\\CD?1\\system.conf", true},
+        {"a:b", "C:\\a?b\\system.conf", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.folder);
+        fs::current_path(c / k.folder);
+        QString shownIn;
+        WhenShown([&](QFileDialog& dialog) {
+            shownIn = dialog.directory().absolutePath();
+            dialog.selectFile(QStringLiteral("system.conf"));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        const auto chosen =
+            ShowFileOpen({"t", "Config file (*.conf) | *.conf", "system.conf", true});
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(fs::path(shownIn.toStdString()), c / k.folder, ec))
+            << shownIn.toStdString();
+        EXPECT_EQ(chosen, k.chosen);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(platform::FileExists(*chosen), k.leadsBack);
+        if (k.leadsBack) {
+            EXPECT_TRUE(
+                fs::equivalent(platform::HostPath(*chosen), c / k.folder / "system.conf", ec));
+        }
+    }
 }
 
 TEST_F(ToolkitFileDialog, CancelledGivesNothing) {

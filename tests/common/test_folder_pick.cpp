@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "support/current_folder.h"
@@ -163,6 +164,39 @@ TEST_F(FolderPick, AFolderNameOutsideAsciiShowsAsItsCharactersAndComesBackIn8Bit
     EXPECT_EQ(dialog.Text1->text(), QString::fromUtf8("C:\\Setup\\Caf\xC3\xA9"));
     dialog.OKButton->click();
     EXPECT_EQ(chosen, "C:\\Setup\\Caf\xE9");  // the Windows-1252 byte
+}
+
+// Started in a host folder whose name no Windows name can be ("CD:1", listed as "CD?1"), the
+// picker opens there and its choice names that folder. Two folders listed alike ("a:b" and "a*b")
+// name neither: opening one leaves the list where it was.
+TEST_F(FolderPick, AFolderListedWithAQuestionMarkOpensAndTheChoiceNamesIt) {
+    namespace fs = std::filesystem;
+    const fs::path setup = machine.driveC() / "Setup";
+    fs::create_directories(setup / "CD:1" / "Inner");
+    fs::create_directories(setup / "a:b");
+    fs::create_directories(setup / "a*b");
+    fs::current_path(setup / "CD:1");
+    dlgFolderPick dialog(ok);
+    EXPECT_EQ(dialog.Text1->text(), "C:\\Setup\\CD?1");
+    EXPECT_EQ(Shown(*dialog.Dir1), (std::vector<std::string>{"C:\\", "Setup", "CD?1", "Inner"}));
+    QListWidgetItem* inner = Entry(*dialog.Dir1, "Inner");
+    ASSERT_NE(inner, nullptr);
+    emit dialog.Dir1->itemDoubleClicked(inner);
+    dialog.OKButton->click();
+    ASSERT_EQ(chosen, "C:\\Setup\\CD?1\\Inner");
+    EXPECT_TRUE(platform::FolderExists(*chosen));
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(platform::HostPath(*chosen), setup / "CD:1" / "Inner", ec));
+
+    dlgFolderPick again(ok);
+    QListWidgetItem* above = Entry(*again.Dir1, "Setup");
+    ASSERT_NE(above, nullptr);
+    emit again.Dir1->itemDoubleClicked(above);
+    QListWidgetItem* alike = Entry(*again.Dir1, "a?b");
+    ASSERT_NE(alike, nullptr);
+    emit again.Dir1->itemDoubleClicked(alike);
+    EXPECT_EQ(again.Text1->text(), "C:\\Setup");
+    EXPECT_TRUE(harness.messages.empty());
 }
 
 }  // namespace

@@ -66,6 +66,21 @@ int main(int argc, char** argv) {
         return 1;
     tool.SaveScreen({dialog}, QStringLiteral("dlgAddIcon-after-Done"));
     Form::EndProgram();
+
+    // An add dialog open over the MIME-type page, whose Back finds a settings file without
+    // serveraddress: the editor says so and ends, the dialog with it.
+    auto* mime = SwitchTo<frmStep2>(nullptr);
+    mime->btnAdd->click();
+    QPointer<dlgAddType> mimeDialog = mime->AddDialog;
+    mimeDialog->Text1->setText(QStringLiteral("ogg"));
+    mimeDialog->Text2->setText(QStringLiteral("audio/ogg"));
+    mimeDialog->raise();
+    tool.SaveScreen({mime, mimeDialog}, QStringLiteral("dlgAddMime-over-frmStep2-before-Back"));
+    testing_support::WriteFile(cgi / "system.conf", "[System]\r\n[MIME-types]\r\n");
+    mime->btnBack->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!mimeDialog.isNull() || !Form::LoadedForms().empty())
+        return 1;
     std::filesystem::current_path("/");
     return 0;
 }

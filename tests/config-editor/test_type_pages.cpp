@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -367,6 +368,45 @@ TEST_F(TypePages, AnAddDialogStaysOpenWhenItsPageIsLeftAndItsOkStillWritesTheKey
     EXPECT_TRUE(harness.messages.empty());
     EXPECT_EQ(ReadIniValue("MIME-types", "ogg", "", kConf), "audio/ogg");
     EXPECT_EQ(RowsOf(*icon), iconRows) << "no row on a page of another section";
+}
+
+// Back to a System page that gets no settings file ends the editor, as at its start: the add
+// dialog left open goes too, and nothing of what was typed into it is written anywhere.
+TEST_F(TypePages, BackToASystemPageWithoutASettingsFileEndsTheEditorWithItsAddDialog) {
+    const struct {
+        const char* what;
+        bool configIni;  // else the file-open dialog is asked, and cancelled
+        std::string conf;
+    } cases[] = {
+        {"file-open dialog cancelled", false, config_test::kSystemConf},
+        {"no serveraddress", true, "[System]\r\nrealserver=s\r\n[MIME-types]\r\nrm=a/b\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormHarness local("config");
+        std::filesystem::remove(cgiHost() / "config.ini");
+        if (c.configIni)
+            WriteConfigIni(kConf);
+        WriteConf(c.conf);
+        SystemConfPath = kConf;
+        auto* mime = SwitchTo<frmStep2>(nullptr);
+        ASSERT_NE(mime, nullptr);
+        QTest::mouseClick(mime->btnAdd, Qt::LeftButton);
+        QPointer<dlgAddType> dialog = mime->AddDialog;
+        ASSERT_FALSE(dialog.isNull());
+        QTest::keyClicks(dialog->Text1, QStringLiteral("ogg"));
+        QTest::keyClicks(dialog->Text2, QStringLiteral("audio/ogg"));
+
+        QTest::mouseClick(mime->btnBack, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(local.MessageTexts(),
+                  std::vector<std::string>{"File not choosen, exiting configurator"});
+        EXPECT_EQ(local.LoadedCount(), 0u);
+        EXPECT_EQ(local.programEnds, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << "the add dialog ends with the editor";
+        EXPECT_EQ(Conf(), c.conf);
+    }
 }
 
 TEST_F(TypePages, TheNextPageOfItsKindTakesOverAnOpenAddDialog) {

@@ -180,6 +180,35 @@ TEST_F(CopyFiles, WithoutAnArgumentTheFoldersComeFromTheCurrentFolder) {
     EXPECT_EQ(ReadFile(c / "Apache/htdocs/doc/manual.html"), "manual");
 }
 
+// Media in a host folder whose name no Windows name can be ("CD:1", listed as "CD?1"): started
+// there, as the launcher starts it (its current folder and "\\tavikV2") or without an argument,
+// the installer copies from it.
+TEST_F(CopyFiles, CopiesFromMediaInAFolderWhoseNameHoldsAColon) {
+    fs::rename(c / "Install Media", c / "CD:1");
+    for (const bool fromLauncher : {true, false}) {
+        SCOPED_TRACE(fromLauncher ? "with the launcher's argument" : "without an argument");
+        fs::remove_all(c / "Apache");
+        MakeFolder("Apache");
+        Globals().FilesCopied = false;
+        harness.messages.clear();
+        if (fromLauncher) {
+            fs::current_path(c / "CD:1");
+            ASSERT_EQ(platform::CurrentDirectory(), "C:\\CD?1");
+            SetCommandLine(platform::CurrentDirectory() + "\\tavikV2");
+        } else {
+            fs::current_path(c / "CD:1" / "tavikV2");
+            SetCommandLine("");
+        }
+        OpenAndCopy();
+        EXPECT_EQ(harness.MessageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(c / "Apache/cgi-bin/rmscan"), "scanner");
+        EXPECT_EQ(ReadFile(c / "Apache/htdocs/images/logo.txt"), "logo");
+        EXPECT_EQ(ReadFile(c / "Program Files/Helix/plugins/livewatch.so"), "plug-in");
+        EXPECT_TRUE(Globals().FilesCopied);
+        Form::EndProgram();
+    }
+}
+
 TEST_F(CopyFiles, AnExistingDestinationKeepsItsOtherFilesAndGetsOursOverwritten) {
     Made(c / "Apache/cgi-bin");
     WriteFile(c / "Apache/cgi-bin/other.pl", "theirs");

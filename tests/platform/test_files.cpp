@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -137,11 +138,14 @@ TEST_F(Files, NamesAreInTheCodePage) {
     ASSERT_EQ(folder->size(), 1u);
     EXPECT_EQ(folder->front().name, "\xC9t\xE9");
 
-    // The "?" of a character the code page cannot hold names no file when given back.
-    EXPECT_EQ(GetFileAttributes("C:\\d\\??.txt"), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(FileExists("C:\\d\\??.txt"));
-    EXPECT_EQ(SetFileAttributes("C:\\d\\??.txt", FILE_ATTRIBUTE_NORMAL).number, kFileNotFound);
+    // Given back, the "?"s of characters the code page cannot hold lead to the one file listed
+    // so; they are no wildcards, so "ab.txt" is not touched.
+    EXPECT_EQ(GetFileAttributes("C:\\d\\??.txt"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(FileExists("C:\\d\\??.txt"));
+    EXPECT_FALSE(SetFileAttributes("C:\\d\\??.txt", FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(HostReadOnly(d / "ab.txt"));
+    EXPECT_FALSE(SetFileAttributes("C:\\d\\??.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(HostReadOnly(d / "\u65E5\u672C.txt"));
 
     ASSERT_FALSE(DeleteFiles("C:\\d\\\x80.TXT"));
     EXPECT_FALSE(fs::exists(d / "\u20AC.txt"));
@@ -178,13 +182,71 @@ TEST_F(Files, HostNamesNoWindowsNameCanBeAreListedWithQuestionMarks) {
     EXPECT_EQ(WindowsPath(streamer / "x\\..\\..\\..\\Windows" / "bin"),
               "C:\\Program Files\\Streamer\\x?..?..?..?Windows\\bin");
 
-    // Given back, the listed name is no path into C:\Windows: it names no folder at all.
+    // Given back, the listed name is no path into C:\Windows: it leads to the one folder listed
+    // so, whose host name holds the backslashes.
+    fs::create_directories(c / "rs_bin");
     WriteFile(c / "rs_bin" / "tool.txt", "tool");
-    EXPECT_EQ(
-        CopyFolder("C:\\rs_bin", "C:\\Program Files\\Streamer\\x?..?..?..?Windows\\bin").number,
-        kPathNotFound);
+    EXPECT_FALSE(CopyFolder("C:\\rs_bin", "C:\\Program Files\\Streamer\\x?..?..?..?Windows\\bin"));
+    EXPECT_EQ(ReadFile(streamer / "x\\..\\..\\..\\Windows" / "bin" / "tool.txt"), "tool");
     EXPECT_FALSE(fs::exists(c / "Windows" / "bin"));
     EXPECT_FALSE(fs::exists(c / "Program Files" / "Streamer" / "x?..?..?..?Windows"));
+}
+
+// A folder listed with "?" is reached by the name it is listed with, for reading and writing; a
+// name listed for several entries ("a:b" and "a*b") or for none reaches none of them, and a
+// write through it makes nothing anywhere.
+TEST_F(Files, AQuestionMarkNameReachesTheOneEntryListedSoAndNoOtherOne) {
+    fs::create_directories(c / "CD:1" / "tavik_bin");
+    WriteFile(c / "CD:1" / "tavik_bin" / "rmscan", "scanner");
+    fs::create_directories(c / "a:b");
+    fs::create_directories(c / "a*b");
+    WriteFile(c / "a:b" / "old.txt", "old");
+    WriteFile(c / "a*b" / "old.txt", "old");
+    WriteFile(c / "src.txt", "new");
+
+    EXPECT_TRUE(FolderExists("C:\\CD?1"));
+    EXPECT_TRUE(FolderExists("C:\\cd?1\\Tavik_Bin\\"));
+    EXPECT_TRUE(FileExists("C:\\CD?1\\tavik_bin\\RMSCAN"));
+    EXPECT_NE(GetFileAttributes("C:\\CD?1\\tavik_bin\\rmscan"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(CopyFolder("C:\\CD?1\\tavik_bin", "C:\\cgi"));
+    EXPECT_EQ(ReadFile(c / "cgi" / "rmscan"), "scanner");
+    EXPECT_FALSE(WriteTextFile("C:\\CD?1\\new.txt", "written"));
+    EXPECT_EQ(ReadFile(c / "CD:1" / "new.txt"), "written");
+
+    EXPECT_FALSE(FolderExists("C:\\a?b"));
+    EXPECT_FALSE(FileExists("C:\\a?b\\old.txt"));
+    EXPECT_EQ(GetFileAttributes("C:\\a?b\\old.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(CopyFile("C:\\a?b\\old.txt", "C:\\got.txt").number, kFileNotFound);
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } writes[] = {
+        {"WriteTextFile", [] { return !WriteTextFile("C:\\a?b\\old.txt", "new"); }},
+        {"CopyFile", [] { return !CopyFile("C:\\src.txt", "C:\\a?b\\old.txt"); }},
+        {"CopyFolder", [] { return !CopyFolder("C:\\CD?1\\tavik_bin", "C:\\a?b"); }},
+        {"CreateFolder", [] { return !CreateFolder("C:\\a?b\\sub"); }},
+        {"profile string",
+         [] { return WritePrivateProfileString("S", "k", "v", "C:\\a?b\\old.txt"); }},
+        {"a new name", [] { return !WriteTextFile("C:\\x?y.txt", "new"); }},
+        {"a new folder", [] { return !CreateFolder("C:\\x?y"); }},
+    };
+    // Every file with its content, and every folder.
+    const auto everything = [this] {
+        std::map<std::string, std::string> all = FilesBelow(c);
+        for (const auto& entry : fs::recursive_directory_iterator(c)) {
+            if (entry.is_directory())
+                all[fs::relative(entry.path(), c).string() + "/"];
+        }
+        return all;
+    };
+    const std::map<std::string, std::string> before = everything();
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        EXPECT_FALSE(w.write()) << "the write fails";
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(ReadFile(c / "a:b" / "old.txt"), "old");
+        EXPECT_EQ(ReadFile(c / "a*b" / "old.txt"), "old");
+    }
 }
 
 TEST_F(Files, AttributesSetToNormalMakeAReadOnlyFileWritable) {

@@ -130,17 +130,63 @@ TEST(CodePageNames, CaseIsIgnoredForTheCodePagesLetters) {
     EXPECT_EQ(platform::HostPath("C:\\cafe"), c / "cafe");
 }
 
-// A host name that the code page cannot hold comes back with "?" for that character; given back,
-// that "?" names no file: it is no wildcard and does not stand for the character.
-TEST(CodePageNames, QuestionMarkOfAnUnheldCharacterNamesNoFile) {
+// A host name that no Windows name can be comes back with "?" for each character it cannot hold;
+// given back, that name leads to the one entry listed so. The "?" is no wildcard: a name listed
+// for no entry, or for several, leads nowhere (an empty path) rather than to a guess, and is
+// never made.
+TEST(CodePageNames, AQuestionMarkNameLeadsToTheOneEntryListedSo) {
     ScopedMachine machine;
     const fs::path c = fs::weakly_canonical(machine.driveC());
+    fs::create_directories(c / "CD:1" / "tavik_bin");
+    WriteFile(c / "CD:1" / "tavik_bin" / "x.txt", "x");
     fs::create_directories(c / "\u65E5");
     WriteFile(c / "\u65E5" / "a.txt", "x");
     WriteFile(c / "b.txt", "x");
-    EXPECT_EQ(platform::WindowsPath(c / "\u65E5" / "a.txt"), "C:\\?\\a.txt");
-    EXPECT_EQ(platform::HostPath("C:\\?\\a.txt"), c / "?" / "a.txt");
-    EXPECT_EQ(platform::HostPath("C:\\?.txt"), c / "?.txt");
+    fs::create_directories(c / "a:b");
+    fs::create_directories(c / "a*b");
+    fs::create_directories(c / "q?r");
+    fs::create_directories(c / "E:F");
+    fs::create_directories(c / "e|f");
+    const struct {
+        const char* windowsPath;
+        const char* host;  // below drive C; "" for no path at all
+    } cases[] = {
+        {"C:\\CD?1", "CD:1"},
+        {"c:\\cd?1\\TAVIK_BIN\\X.TXT", "CD:1/tavik_bin/x.txt"},
+        {"C:\\CD?1\\new\\file.txt", "CD:1/new/file.txt"},
+        {"C:\\CD?1\\..\\b.txt", "b.txt"},
+        {"C:\\?\\a.txt", "\u65E5/a.txt"},
+        {"C:\\q?r", "q?r"},  // a host name that really holds "?" is listed so too
+        {"C:\\E?F", "E:F"},  // two entries alike but for case: the one spelt so
+        {"C:\\e?f", "e|f"},
+        {"C:\\e?F", ""},  // neither spelt so
+        {"C:\\a?b", ""},  // "a:b" and "a*b"
+        {"C:\\a?b\\new.txt", ""},
+        {"C:\\?.txt", ""},     // listed for no entry
+        {"C:\\new\\x?y", ""},  // below a folder that is not there
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.windowsPath);
+        const std::string host = k.host;
+        EXPECT_EQ(platform::HostPath(k.windowsPath), host.empty() ? fs::path() : c / host);
+    }
+}
+
+// Started in a host folder whose name no Windows name can be, a program is in the folder's listed
+// name, and that name leads back to it.
+TEST(CurrentDirectory, AFolderListedWithAQuestionMarkIsReachedByItsOwnPath) {
+    ScopedMachine machine;
+    CurrentFolderGuard guard;
+    const fs::path media = fs::weakly_canonical(machine.driveC()) / "CD:1";
+    fs::create_directories(media / "tavikV2");
+    fs::current_path(media);
+    EXPECT_EQ(platform::CurrentDirectory(), "C:\\CD?1");
+    EXPECT_EQ(platform::HostPath(platform::CurrentDirectory() + "\\tavikV2"), media / "tavikV2");
+    ASSERT_FALSE(platform::SetCurrentDirectory(platform::CurrentDirectory() + "\\tavikV2"));
+    EXPECT_EQ(fs::current_path(), media / "tavikV2");
+    ASSERT_FALSE(platform::SetCurrentDirectory("C:\\"));
+    ASSERT_FALSE(platform::SetCurrentDirectory("C:\\cd?1"));
+    EXPECT_EQ(fs::current_path(), media);
 }
 
 TEST(CurrentDirectory, IsTheHostFolderSeenThroughTheDriveTable) {

@@ -95,6 +95,18 @@ own=$!
 (eval "$(head -n1 "$work/lines")" && "$build/tests/scripts/walk_wizard" >"$work/wizard.log" 2>&1) ||
     fail "the wizard did not finish: $(cat "$work/wizard.log")"
 
+# Every service the wizard asked for that the machine does not map printed "No host service is
+# mapped to ..." in try.sh's terminal; what try.sh printed says what those lines are, by name.
+grep -qF "No host service is mapped to" "$work/out" || fail "nothing says what the net lines are"
+unmapped=0
+while IFS=$'\t' read -r call outcome; do
+    [ "$outcome" = "not mapped" ] || continue
+    unmapped=$((unmapped + 1))
+    service="${call#net st[a-z]* }"
+    grep -qF "\"$service\"" "$work/out" || fail "the net line for \"$service\" is not explained"
+done <"$machine/net.log"
+[ "$unmapped" -gt 0 ] || fail "the wizard asked for no service"
+
 # The lines, in one shell, one after the other; a window program runs until its window is shown.
 cgi="$machine/drive_c/Program Files/Apache Group/Apache/cgi-bin"
 {
