@@ -83,9 +83,10 @@ bool SameWindowsNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The one entry of `folder` that a Windows name holding "?" stands for: the entry listed under
 // that name (see WindowsName), without regard to case, or the one listed under it exactly when
-// several differ only in case. The "?" is no wildcard: it stands only for a character a Windows
-// name cannot hold. Nothing when no entry is listed so, or when several are ("a:b" and "a*b" for
-// "a?b"), so that such a name reaches no entry rather than one picked by chance.
+// several differ only in case. The "?" is no wildcard: it stands only for what a listing shows as
+// "?" (a character no Windows name can hold or the code page lacks, or a "?" of the host name).
+// Nothing when no entry is listed so, or when several are ("a:b" and "a*b" for "a?b"), so that
+// such a name reaches no entry rather than one picked by chance.
 std::optional<std::string> EntryListedAs(const fs::path& folder, const std::string& windowsName) {
     std::vector<std::string> alike;
     std::vector<std::string> exact;

@@ -230,16 +230,14 @@ TEST_F(Files, AQuestionMarkNameReachesTheOneEntryListedSoAndNoOtherOne) {
         {"a new name", [] { return !WriteTextFile("C:\\x?y.txt", "new"); }},
         {"a new folder", [] { return !CreateFolder("C:\\x?y"); }},
     };
-    // Every file with its content, and every folder.
+    // Every name below drive C: (the two old files' contents are looked at on their own).
     const auto everything = [this] {
-        std::map<std::string, std::string> all = FilesBelow(c);
-        for (const auto& entry : fs::recursive_directory_iterator(c)) {
-            if (entry.is_directory())
-                all[fs::relative(entry.path(), c).string() + "/"];
-        }
+        std::set<std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(c))
+            all.insert(fs::relative(entry.path(), c).string());
         return all;
     };
-    const std::map<std::string, std::string> before = everything();
+    const std::set<std::string> before = everything();
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
         EXPECT_FALSE(w.write()) << "the write fails";
