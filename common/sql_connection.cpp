@@ -88,21 +88,16 @@ std::string SessionLimits(MYSQL* db) {
            ", SESSION innodb_lock_wait_timeout = " + locks;
 }
 
-// The host to hand the client library: the given one, or the addresses a name stands for.
-// Nothing when the name was not found in time.
-std::optional<std::vector<std::string>> Hosts(const char* host, unsigned int waitSeconds) {
-    // "localhost" is the local socket to the library, and no host at all is "localhost".
-    if (host == nullptr || host[0] == '\0' || std::strcmp(host, "localhost") == 0 ||
-        IsNumericHost(host)) {
-        return std::vector<std::string>{host != nullptr ? host : ""};
-    }
-    std::chrono::milliseconds limit = std::chrono::seconds(waitSeconds);
-    if (const Deadline* deadline = Deadline::Current())
-        limit = std::min(limit, deadline->Left());
-    std::vector<std::string> addresses = LookUpHost(host, limit);
-    if (addresses.empty())
-        return std::nullopt;
-    return addresses;
+// Whether `host` is a name to look up. The library takes no host, and "localhost", for its local
+// socket, and an address written out needs no lookup.
+bool IsNameToLookUp(const char* host) {
+    return host != nullptr && host[0] != '\0' && std::strcmp(host, "localhost") != 0 &&
+           !IsNumericHost(host);
+}
+
+// The library's errors for a server that could not be reached at an address.
+bool CouldNotReach(unsigned int error) {
+    return error == CR_CONNECTION_ERROR || error == CR_CONN_HOST_ERROR;
 }
 
 // One attempt with every option set afresh: a failed attempt may leave the record without them.
@@ -158,22 +153,26 @@ std::string SecondsText(std::chrono::milliseconds time) {
 }
 
 MYSQL* Connect(MYSQL* record, const Account& account, unsigned int waitSeconds) {
-    const std::optional<std::vector<std::string>> hosts = Hosts(account.host, waitSeconds);
-    if (!hosts) {
-        const std::string error = "Unknown server host '" +
-                                  std::string(account.host).substr(0, 100) +
-                                  "' (not found in time)";
-        SetError(record, CR_UNKNOWN_HOST, "HY000", error);
-        return nullptr;
-    }
     MYSQL* connected = nullptr;
-    for (const std::string& host : *hosts) {
-        connected =
-            ConnectTo(record, account, host.empty() ? account.host : host.c_str(), waitSeconds);
-        // Like the library with the addresses it looks up itself: the next one is tried only
-        // when this one could not be reached.
-        if (connected != nullptr || mysql_errno(record) != CR_CONN_HOST_ERROR)
-            break;
+    if (!IsNameToLookUp(account.host)) {
+        connected = ConnectTo(record, account, account.host, waitSeconds);
+    } else {
+        // The library's own lookup would wait for the name servers as long as they take.
+        std::chrono::milliseconds limit = std::chrono::seconds(waitSeconds);
+        if (const Deadline* deadline = Deadline::Current())
+            limit = std::min(limit, deadline->Left());
+        const std::vector<std::string> addresses = LookUpHost(account.host, limit);
+        if (addresses.empty()) {
+            SetError(record, CR_UNKNOWN_HOST, "HY000",
+                     "Unknown server host '" + std::string(account.host).substr(0, 100) + "'");
+        }
+        for (const std::string& address : addresses) {
+            connected = ConnectTo(record, account, address.c_str(), waitSeconds);
+            // As the library does with the addresses it looks up itself: the next one is tried
+            // only when this one could not be reached.
+            if (connected != nullptr || !CouldNotReach(mysql_errno(record)))
+                break;
+        }
     }
     if (connected == nullptr)
         return nullptr;

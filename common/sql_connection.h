@@ -74,19 +74,20 @@ struct Account {
 // Connects `record` (from mysql_init) and sets the code page (and the idle limit, if any) on the
 // connection. Each wait of the connection, now and later, lasts at most `waitSeconds` and ends
 // with the thread's current Deadline, if one is in scope. Under a Deadline the session's
-// statements and lock waits are limited at the server to what is left of it less kServerMargin,
-// in the same round trip as the code page. A host name other than "localhost" (which means the
-// local socket to the client library) is looked up within that time too, and the library is
-// handed its numeric addresses; a name not found in time fails the connection like a server that
-// cannot be reached. The result is mysql_real_connect's: the record, or null on failure, with the
-// error on the record.
+// statements and lock waits are limited at the server (a MariaDB server: the limits are its own)
+// to what is left of it less kServerMargin, in the same round trip as the code page. A host name
+// other than "localhost" (which means the local socket to the client library) is looked up within
+// that time too, and the library is handed its numeric addresses; a name not found in time fails
+// the connection like a server that cannot be reached. The result is mysql_real_connect's: the
+// record, or null on failure, with the error on the record.
 MYSQL* Connect(MYSQL* record, const Account& account, unsigned int waitSeconds);
 
 // Sends one statement, as mysql_real_query with its exact length; true when the server took it.
-// Under a Deadline the server is told to give the statement up, every lock wait in it included,
-// kServerMargin before the deadline as it stands when the statement is sent, at no extra round
-// trip. When less than the margin is left the statement is not sent, and the record carries the
-// error of a statement that ran out of its time.
+// Under a Deadline a MariaDB server is told to give the statement up, every lock wait in it
+// included, kServerMargin before the deadline as it stands when the statement is sent, at no
+// extra round trip; another server gets the statement as it is. When less than the margin is left
+// the statement is not sent, and the record carries the error of a statement that ran out of its
+// time.
 bool Query(MYSQL* db, std::string_view statement);
 
 // `text` escaped with the client library's escaping for this connection, to stand between quotes

@@ -72,6 +72,13 @@ struct LookupCase {
 
 class HostLookup : public ::testing::TestWithParam<LookupCase> {};
 
+// The server listens on 127.0.0.1 alone: the name's first address, ::1, cannot be reached and
+// the next is tried.
+const std::string kHosts =
+    "127.0.0.1 localhost\n"
+    "::1 db.found.test\n"
+    "127.0.0.1 db.found.test\n";
+
 // A name that only the silent name server could answer fails each action's connection within the
 // action's time, as a server that cannot be reached does; the lookups given up on end later on
 // their own, inside the run and after it. A name in the hosts file still connects, over TCP.
@@ -80,8 +87,8 @@ TEST_P(HostLookup, IsPartOfTheActionsTime) {
     testing_support::SilentNameServer names(4);
     PluginDb db;
     db.WriteSettings(std::string(c.host) + " " + db.name() + " root ");
-    const std::string around = "MYSQL_TCP_PORT=" + std::to_string(ORVANE_TEST_DB_PORT) + " " +
-                               names.Isolated("127.0.0.1 localhost\n127.0.0.1 db.found.test\n");
+    const std::string around =
+        "MYSQL_TCP_PORT=" + std::to_string(ORVANE_TEST_DB_PORT) + " " + names.Isolated(kHosts);
 
     const auto start = Clock::now();
     const HostRun run = RunStreamHost(db, kLivewatch, kOneLiveConnection, around);
