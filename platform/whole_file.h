@@ -55,6 +55,10 @@ std::error_code CopyWholeFile(const std::filesystem::path& source,
                               const std::filesystem::path& file, bool inNewFolder = false);
 std::error_code CopyWholeFile(const std::filesystem::path& source, const Place& place,
                               bool inNewFolder = false);
+// The same for the source `source` of the open folder `sourceFolder`, so that a copy of a whole
+// folder looks each name up in the folder it has open.
+std::error_code CopyWholeFile(int sourceFolder, const std::filesystem::path& source,
+                              const Place& place, bool inNewFolder = false);
 
 // The whole of the host file `file`: empty when there is no such file, nothing when it is there
 // but cannot be read, so that a writer does not take a file it cannot read for an empty one.
