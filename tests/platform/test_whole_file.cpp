@@ -705,6 +705,49 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An attribute that the new file cannot be given for want of room fails the write as well: the
+// old file is not written in place instead, and keeps its content and its attribute.
+TEST(NoFreeInode, AnAttributeWithoutRoomFailsTheWrite) {
+    SmallDisk disk("tmpfs", "size=2m,nr_inodes=16,mode=0755");
+    ASSERT_TRUE(disk.mounted());
+    const fs::path file = disk.path() / "system.conf";
+    WriteFile(file, BigSettings());
+    // Extended attributes take their room from what the inodes left.
+    const std::string origin(3000, 'm');
+    ASSERT_EQ(::setxattr(file.c_str(), "user.origin", origin.data(), origin.size(), 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    const auto originOf = [&file] {
+        std::string value(4096, '\0');
+        const ssize_t n = ::getxattr(file.c_str(), "user.origin", value.data(), value.size());
+        return n < 0 ? std::string("<none>") : value.substr(0, static_cast<std::size_t>(n));
+    };
+    int fillers = 0;
+    for (;; ++fillers) {
+        const fs::path filler = disk.path() / ("inode" + std::to_string(fillers) + ".fill");
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            break;
+        ::close(fd);
+    }
+    ASSERT_GT(fillers, 0);
+    fs::remove(disk.path() / "inode0.fill");  // room for the new file, none for its attribute
+    const std::vector<std::string> names = Names(disk.path());
+
+    EXPECT_TRUE(platform::WriteWholeFile(file, "new"));
+    EXPECT_TRUE(ReadFile(file) == BigSettings());
+    EXPECT_EQ(originOf(), origin);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(Names(disk.path()), names) << "nothing is left beside it";
+
+    disk.Empty();
+    EXPECT_FALSE(platform::WriteWholeFile(file, "new"));
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(originOf(), origin);
+}
+
 struct InPlaceLimitCase {
     const char* name;
     const char* fileSystem;  // mounted for the test
