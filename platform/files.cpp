@@ -122,17 +122,19 @@ long CodeOf(const std::error_code& ec, long fallback) {
     return fallback;
 }
 
-// Copies one host file to the file at `place`, keeping the source's permissions. A `fresh` place
-// lies in a folder this copy has made, so nothing can be in its way.
-Error CopyHostFile(const fs::path& from, const Place& place, bool overwrite, bool fresh = false) {
+// Copies one host file (`from`, of the open folder `fromFolder` when it is relative) to the file at
+// `place`, keeping the source's permissions. A `fresh` place lies in a folder this copy has made,
+// so nothing can be in its way.
+Error CopyHostFile(const fs::path& from, const Place& place, bool overwrite, bool fresh = false,
+                   int fromFolder = AT_FDCWD) {
     struct stat there {};
     if (!fresh &&
         ::fstatat(place.Folder(), place.Name().c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISLNK(there.st_mode)) {
         struct stat source {};
         if (S_ISDIR(there.st_mode) ||
-            (::stat(from.c_str(), &source) == 0 && source.st_dev == there.st_dev &&
-             source.st_ino == there.st_ino)) {
+            (::fstatat(fromFolder, from.c_str(), &source, 0) == 0 &&
+             source.st_dev == there.st_dev && source.st_ino == there.st_ino)) {
             return MakeError(kPermissionDenied, kFso);
         }
         if (!overwrite)
@@ -142,7 +144,7 @@ Error CopyHostFile(const fs::path& from, const Place& place, bool overwrite, boo
     }
     // A copy that fails half-way (a full disk) leaves neither a cut-short old file nor a part of
     // a new one.
-    if (const std::error_code ec = CopyWholeFile(from, place, fresh))
+    if (const std::error_code ec = CopyWholeFile(fromFolder, from, place, fresh))
         return MakeError(CodeOf(ec, kPathFileAccessError), kFso);
     return {};
 }
@@ -234,6 +236,14 @@ Error EnterDestination(CopyWalk& walk, const fs::path& target, bool inTheWay) {
 Error CopyTree(CopyWalk& walk, bool fresh) {
     const fs::path to = walk.destination.Folder();
     const std::vector<std::string> existing = fresh ? std::vector<std::string>() : NamesIn(to);
+    // The source folder is opened once too, and each file looked up in it by its name alone.
+    struct Source {
+        int fd;
+        ~Source() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } from{::open(walk.source.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
     std::error_code ec;
     for (fs::directory_iterator it(walk.source.Folder(), ec), end; it != end; it.increment(ec)) {
         if (ec)
@@ -275,8 +285,11 @@ Error CopyTree(CopyWalk& walk, bool fresh) {
                 if (Error err = PlaceInside(walk, target, place))
                     return err;
             }
-            if (Error err = CopyHostFile(entry.path(), place, walk.overwrite, !inTheWay))
+            const fs::path source = from.fd >= 0 ? fs::path(name) : entry.path();
+            if (Error err = CopyHostFile(source, place, walk.overwrite, !inTheWay,
+                                         from.fd >= 0 ? from.fd : AT_FDCWD)) {
                 return err;
+            }
         }
     }
     if (ec)

@@ -87,7 +87,7 @@ Error CreateMachine(const fs::path& prefixIn) {
         return MakeError(kPathNotFound, kSource);
     // Locked while it is being made, so that two programs starting at once on a new default
     // prefix do not build it over each other.
-    LockFile lock(prefix / ".machine.lock");
+    LockFile lock(IniOf(prefix));
 
     const fs::path ini = IniOf(prefix);
     const bool fresh = !fs::exists(ini);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/lock_file.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 
@@ -169,6 +170,10 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     if (fs::is_directory(path, ec) || IsReadOnly(path))
         return false;
 
+    // Locked from the read to the write, so that two programs writing keys at once keep both.
+    const LockFile lock(path);
+    if (!lock.ok())
+        return false;
     // Only a file that is not there counts as empty: one that cannot be read is left as it is.
     std::optional<std::vector<Line>> read = ReadLines(path);
     if (!read)

@@ -222,7 +222,7 @@ long Modify(const fs::path& prefix, Hive which, Change change) {
     // Locked for the whole read-change-write, so that two programs writing at once do not lose
     // each other's values. The machine's registry folder must exist: a write never makes a
     // machine.
-    LockFile lock(file.string() + ".lock");
+    LockFile lock(file);
     if (!lock.ok())
         return ERROR_ACCESS_DENIED;
     // Only a hive that is not there is empty: one that cannot be read is not written over.

@@ -709,7 +709,12 @@ std::error_code CopyWholeFile(const fs::path& source, const fs::path& file, bool
 }
 
 std::error_code CopyWholeFile(const fs::path& source, const Place& place, bool inNewFolder) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    return CopyWholeFile(AT_FDCWD, source, place, inNewFolder);
+}
+
+std::error_code CopyWholeFile(int sourceFolder, const fs::path& source, const Place& place,
+                              bool inNewFolder) {
+    const int in = ::openat(sourceFolder, source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return LastError();
     struct stat from {};

@@ -1,13 +1,16 @@
 // How the profile-string functions behave, case by case, as the programs rely on them.
 #include "platform/profile_string.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -181,6 +184,108 @@ TEST(ProfileWrite, FailsOnAFileThatCannotBeReadAndLeavesIt) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write went through, 2: no ids";
     EXPECT_EQ(ReadFile(file), "[System]\r\nserveraddress=web:80\r\n");
+}
+
+struct AtOnceCase {
+    const char* name;
+    // Makes what the writers find beside `file`.
+    void (*arrange)(const std::filesystem::path& file);
+};
+void PrintTo(const AtOnceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProfileWriteAtOnce : public ::testing::TestWithParam<AtOnceCase> {};
+
+// Two programs that write different keys into one settings file at once lose none of them, also
+// while each replaces the file by a new one, or while the first of them makes it.
+TEST_P(ProfileWriteAtOnce, TwoProgramsLoseNoKey) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    GetParam().arrange(file);
+    constexpr int kKeys = 100;
+    const auto key = [](int writer, int k) {
+        return "w" + std::to_string(writer) + "k" + std::to_string(k);
+    };
+    std::array<pid_t, 2> writers{};
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        if (writers[w] == 0) {
+            bool written = true;
+            for (int k = 0; k < kKeys; ++k)
+                written =
+                    platform::WritePrivateProfileString("System", key(w, k), "v", file) && written;
+            ::_exit(written ? 0 : 1);
+        }
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int kept = 0;
+    for (int w = 0; w < 2; ++w) {
+        for (int k = 0; k < kKeys; ++k)
+            kept += Get("System", key(w, k), file) == "v" ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 2 * kKeys);
+    if (std::filesystem::exists(dir / "link")) {
+        EXPECT_EQ(ReadFile(dir / "link"), ReadFile(file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWriteAtOnce,
+    ::testing::Values(AtOnceCase{"replaced_by_a_new_file",
+                                 [](const std::filesystem::path& file) {
+                                     WriteFile(file, "[System]\r\nserveraddress=web:80\r\n");
+                                 }},
+                      AtOnceCase{"made_by_the_first", [](const std::filesystem::path&) {}},
+                      AtOnceCase{"written_in_place",
+                                 [](const std::filesystem::path& file) {
+                                     WriteFile(file, "[System]\r\nserveraddress=web:80\r\n");
+                                     std::filesystem::create_hard_link(file,
+                                                                       file.parent_path() / "link");
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another program's lock that is never let go holds a write up for a while, not for good: the
+// write then fails and leaves the file as it was, and once the lock is gone it goes through.
+TEST(ProfileWrite, WaitsForAnotherProgramsLockForAWhileOnly) {
+    TempDir dir;
+    const std::string file = dir / "system.conf";
+    const std::string before = "[System]\r\nserveraddress=web:80\r\n";
+    WriteFile(file, before);
+    std::array<int, 2> ready{};
+    ASSERT_EQ(::pipe(ready.data()), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const int fd = ::open(file.c_str(), O_RDWR);
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the holder took no lock";
+    ::close(ready[0]);
+
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = platform::WritePrivateProfileString("System", "smtpserver", "mail", file);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_GE(waited, std::chrono::seconds(2)) << "it waited for the lock";
+    EXPECT_LT(waited, std::chrono::seconds(30));
+
+    EXPECT_TRUE(platform::WritePrivateProfileString("System", "smtpserver", "mail", file));
+    EXPECT_EQ(Get("System", "smtpserver", file), "mail");
 }
 
 struct LineBreakCase {

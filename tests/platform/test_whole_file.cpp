@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,10 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/m_globals.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile_string.h"
 #include "platform/registry.h"
+#include "platform/shortcut.h"
 #include "support/machine_prefix.h"
 
 namespace fs = std::filesystem;
@@ -452,6 +456,80 @@ TEST(WholeFile, AReplacementCarriesOwnerGroupModeAclAndAttributes) {
     EXPECT_EQ(OwnerOf(shared / "system.conf").mode, 0600u);
 }
 
+struct DefaultAclCase {
+    const char* name;
+    // Writes the new file `name` in the folder `folder`; true when it reports success.
+    bool (*write)(const fs::path& folder, const std::string& name);
+    mode_t requested;       // the mode the file is made with (a copy: its source's)
+    mode_t othersKeep = 7;  // what the write's access leaves the other users
+};
+void PrintTo(const DefaultAclCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NewFileInAFolderWithADefaultAcl : public ::testing::TestWithParam<DefaultAclCase> {};
+
+// A new file gets what the folder gives any file made there with the same mode (the kernel masks
+// the mode with the default ACL and ignores the umask), less the other users' bits that the
+// write's access takes away.
+TEST_P(NewFileInAFolderWithADefaultAcl, GetsWhatTheFolderGivesAnyNewFile) {
+    testing_support::TempDir dir;
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directories(folder);
+    WriteFile(dir.path() / "source.txt", "copied");
+    fs::permissions(dir.path() / "source.txt", fs::perms(0644));
+    // Owner all, owning group read, group 4242 read and write, mask all, others nothing.
+    const std::string acl =
+        Acl({{0x01, 7, ~0u}, {0x04, 5, ~0u}, {0x08, 6, kGroup}, {0x10, 7, ~0u}, {0x20, 0, ~0u}});
+    ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    const mode_t oldMask = ::umask(022);
+    const int made =
+        ::open((folder / "made").c_str(), O_WRONLY | O_CREAT | O_EXCL, GetParam().requested);
+    const bool written = GetParam().write(folder, "new");
+    ::umask(oldMask);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    ASSERT_TRUE(written);
+    const mode_t others = ~static_cast<mode_t>(07) | GetParam().othersKeep;
+    ASSERT_EQ(::chmod((folder / "made").c_str(), OwnerOf(folder / "made").mode & others), 0);
+    EXPECT_EQ(Attribute(folder / "new", "system.posix_acl_access"),
+              Attribute(folder / "made", "system.posix_acl_access"));
+    EXPECT_EQ(OwnerOf(folder / "new").mode, OwnerOf(folder / "made").mode);
+    if ((GetParam().requested & 020) != 0) {
+        EXPECT_EQ(OwnerOf(folder / "new").mode & 070, 060u) << "the group class may write";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, NewFileInAFolderWithADefaultAcl,
+    ::testing::Values(DefaultAclCase{"text_file",
+                                     [](const fs::path& folder, const std::string& name) {
+                                         return !platform::WriteTextFile((folder / name).string(),
+                                                                         "text");
+                                     },
+                                     0666},
+                      DefaultAclCase{"shortcut",
+                                     [](const fs::path& folder, const std::string& name) {
+                                         return !platform::SaveShortcut((folder / name).string(),
+                                                                        "Editor", "C:\\config.exe",
+                                                                        "C:\\");
+                                     },
+                                     0666},
+                      DefaultAclCase{"settings_file",
+                                     [](const fs::path& folder, const std::string& name) {
+                                         return WriteIniValue("System", "smtpserver", "mail",
+                                                              (folder / name).string());
+                                     },
+                                     0666, 0},
+                      DefaultAclCase{"copy",
+                                     [](const fs::path& folder, const std::string& name) {
+                                         return !platform::CopyFile(
+                                             (folder.parent_path() / "source.txt").string(),
+                                             (folder / name).string());
+                                     },
+                                     0644}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct InPlaceCase {
     const char* name;
     // Makes the file and gives what else must see the new content, or an empty path.
@@ -491,6 +569,282 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const fs::path&, const fs::path&) { return fs::path(); },
                                   248}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file system of its own for one test, mounted in a mount namespace that the test process
+// takes for itself, so that no other process sees it; the programs that the test runs do.
+class SmallDisk {
+public:
+    SmallDisk(const char* type, const std::string& options) {
+        static const bool ownMounts =
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted_ = ownMounts && ::mount(type, dir_.path().c_str(), type, 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const fs::path& path() const { return dir_.path(); }
+
+    // Takes every free block, then every free inode.
+    void Fill() {
+        const std::string block(4096, 'f');
+        const int room = ::open((path() / "room.fill").c_str(), O_WRONLY | O_CREAT, 0644);
+        while (room >= 0 && ::write(room, block.data(), block.size()) > 0) {
+        }
+        ::close(room);
+        for (int n = 0;; ++n) {
+            const fs::path inode = path() / ("inode" + std::to_string(n) + ".fill");
+            const int fd = ::open(inode.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd < 0)
+                break;
+            ::close(fd);
+        }
+    }
+    // Gives back what Fill took.
+    void Empty() {
+        for (const auto& entry : fs::directory_iterator(path())) {
+            if (entry.path().extension() == ".fill")
+                fs::remove(entry.path());
+        }
+    }
+
+private:
+    testing_support::TempDir dir_;
+    bool mounted_ = false;
+};
+
+struct NoInodeCase {
+    const char* name;
+    // Makes the file on `disk` and gives it.
+    fs::path (*arrange)(const fs::path& disk);
+    // The write under test; true when it reports success.
+    bool (*write)(const fs::path& disk);
+    // True when the keys that were there before it still read.
+    bool (*keysRead)(const fs::path& disk);
+};
+void PrintTo(const NoInodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Machine(const fs::path& disk, std::vector<std::string> command) {
+    command.insert(command.begin(), {MACHINE_PROGRAM, "--prefix", (disk / "m").string()});
+    return ExitCode(RunProgram(command));
+}
+
+class NoFreeInode : public ::testing::TestWithParam<NoInodeCase> {};
+
+// Where the new file of a whole write cannot be made, the write fails and the old file stays as
+// it was: it is not written in place, where a disk without room would cut it.
+TEST_P(NoFreeInode, TheWriteFailsAndLeavesTheFileByteForByte) {
+    SmallDisk disk("tmpfs", "size=2m,nr_inodes=64,mode=0755");
+    ASSERT_TRUE(disk.mounted());
+    const fs::path file = GetParam().arrange(disk.path());
+    const std::string before = ReadFile(file);
+    const std::vector<std::string> names = Names(file.parent_path());
+    ASSERT_TRUE(GetParam().keysRead(disk.path()));
+
+    disk.Fill();
+    EXPECT_FALSE(GetParam().write(disk.path()));
+    const std::string after = ReadFile(file);
+    EXPECT_TRUE(after == before) << after.size() << " bytes of " << before.size();
+    EXPECT_TRUE(GetParam().keysRead(disk.path()));
+    EXPECT_EQ(Names(file.parent_path()), names) << "nothing is left beside it";
+
+    disk.Empty();
+    EXPECT_TRUE(GetParam().write(disk.path()));
+    EXPECT_TRUE(GetParam().keysRead(disk.path()));
+}
+
+const std::string kApacheKey = "Software\\Apache Group\\Apache\\1.3.27";
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, NoFreeInode,
+    ::testing::Values(
+        NoInodeCase{
+            "machine_reg_set",
+            [](const fs::path& disk) {
+                EXPECT_FALSE(platform::CreateMachine(disk / "m"));
+                EXPECT_EQ(Machine(disk, {"reg", "set", "HKLM", "Software\\AAA", "Small", "x"}), 0);
+                EXPECT_EQ(
+                    Machine(disk, {"reg", "set", "HKLM", kApacheKey, "ServerRoot", "C:\\Apache"}),
+                    0);
+                return disk / "m" / "registry" / "HKLM.hive";
+            },
+            [](const fs::path& disk) {
+                return Machine(disk, {"reg", "set", "HKLM", "Software\\AAA", "Big",
+                                      std::string(20000, 'x')}) == 0;
+            },
+            [](const fs::path& disk) {
+                return Machine(disk, {"reg", "get", "HKLM", "Software\\AAA", "Small"}) == 0 &&
+                       Machine(disk, {"reg", "get", "HKLM", kApacheKey, "ServerRoot"}) == 0;
+            }},
+        NoInodeCase{"write_ini_value",
+                    [](const fs::path& disk) {
+                        fs::create_directories(disk / "cgi");
+                        WriteFile(disk / "cgi" / "system.conf",
+                                  BigSettings() + "[Associated-Real]\r\next=rm ram\r\n");
+                        return disk / "cgi" / "system.conf";
+                    },
+                    [](const fs::path& disk) {
+                        return WriteIniValue("System", "smtpserver", std::string(20000, 'x'),
+                                             (disk / "cgi" / "system.conf").string());
+                    },
+                    [](const fs::path& disk) {
+                        const std::string file = (disk / "cgi" / "system.conf").string();
+                        return ReadIniValue("System", "serveraddress", "", file) == "web:80" &&
+                               ReadIniValue("Associated-Real", "ext", "", file) == "rm ram";
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An attribute that the new file cannot be given for want of room fails the write as well: the
+// old file is not written in place instead, and keeps its content and its attribute.
+TEST(NoFreeInode, AnAttributeWithoutRoomFailsTheWrite) {
+    SmallDisk disk("tmpfs", "size=2m,nr_inodes=16,mode=0755");
+    ASSERT_TRUE(disk.mounted());
+    const fs::path file = disk.path() / "system.conf";
+    WriteFile(file, BigSettings());
+    // Extended attributes take their room from what the inodes left.
+    const std::string origin(3000, 'm');
+    ASSERT_EQ(::setxattr(file.c_str(), "user.origin", origin.data(), origin.size(), 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    const auto originOf = [&file] {
+        std::string value(4096, '\0');
+        const ssize_t n = ::getxattr(file.c_str(), "user.origin", value.data(), value.size());
+        return n < 0 ? std::string("<none>") : value.substr(0, static_cast<std::size_t>(n));
+    };
+    int fillers = 0;
+    for (;; ++fillers) {
+        const fs::path filler = disk.path() / ("inode" + std::to_string(fillers) + ".fill");
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            break;
+        ::close(fd);
+    }
+    ASSERT_GT(fillers, 0);
+    fs::remove(disk.path() / "inode0.fill");  // room for the new file, none for its attribute
+    const std::vector<std::string> names = Names(disk.path());
+
+    EXPECT_TRUE(platform::WriteWholeFile(file, "new"));
+    EXPECT_TRUE(ReadFile(file) == BigSettings());
+    EXPECT_EQ(originOf(), origin);
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(Names(disk.path()), names) << "nothing is left beside it";
+
+    disk.Empty();
+    EXPECT_FALSE(platform::WriteWholeFile(file, "new"));
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(originOf(), origin);
+}
+
+struct InPlaceLimitCase {
+    const char* name;
+    const char* fileSystem;  // mounted for the test
+    bool full;               // the disk is filled before the write
+    rlim_t sizeLimit;        // the program's RLIMIT_FSIZE
+    // The writer is a member of the file's group, not its owner, in a folder it may not write;
+    // else the file has a second hard link. Either keeps the file where it is.
+    bool groupMember;
+};
+void PrintTo(const InPlaceLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InPlaceLimit : public ::testing::TestWithParam<InPlaceLimitCase> {};
+
+// An in-place write makes sure of the room for its new length before it changes a byte: where it
+// cannot have it, the program's write fails and the file (and its other name) stays as it was.
+TEST_P(InPlaceLimit, TheWriteFailsBeforeItChangesAByte) {
+    const InPlaceLimitCase& c = GetParam();
+    SmallDisk disk(c.fileSystem, std::string(c.fileSystem) == "tmpfs"
+                                     ? "size=2m,nr_inodes=64,mode=0755"
+                                     : "mode=0755");
+    ASSERT_TRUE(disk.mounted());
+    const fs::path prefix = disk.path() / "m";
+    ASSERT_FALSE(platform::CreateMachine(prefix));
+    const fs::path ini = prefix / "machine.ini";
+    if (c.groupMember) {
+        Give(prefix, {0, 0, 0755});
+        Give(ini, {0, kGroup, 0660});
+    } else {
+        fs::create_hard_link(ini, disk.path() / "other-name.ini");
+    }
+    const std::string before = ReadFile(ini);
+    const Owner owner = OwnerOf(ini);
+    const std::vector<std::string> names = Names(prefix);
+    const std::string command = std::string(9000, 'x');
+    const auto run = [&](rlim_t limit) {
+        std::vector<std::string> argv = {MACHINE_PROGRAM, "--prefix", prefix.string(),
+                                         "map-service",   "svc",      command};
+        if (c.groupMember) {
+            argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(kUser),
+                                       "--regid=" + std::to_string(kUser), "--groups=4242"});
+        }
+        return ExitCode(RunProgram(argv, [limit] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            const rlimit small{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }));
+    };
+
+    if (c.full)
+        disk.Fill();
+    EXPECT_NE(run(c.sizeLimit), 0);
+    EXPECT_EQ(ReadFile(ini), before);
+    if (!c.groupMember) {
+        EXPECT_EQ(ReadFile(disk.path() / "other-name.ini"), before);
+    }
+    EXPECT_EQ(OwnerOf(ini), owner);
+    EXPECT_EQ(Names(prefix), names) << "nothing is left beside it";
+
+    disk.Empty();
+    EXPECT_EQ(run(RLIM_INFINITY), 0);
+    EXPECT_NE(ReadFile(ini).find("svc=" + command), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlaceLimit,
+    ::testing::Values(
+        InPlaceLimitCase{"second_hard_link_under_a_size_limit", "tmpfs", false, 6 * 1024, false},
+        InPlaceLimitCase{"second_hard_link_where_nothing_can_be_reserved", "ramfs", false, 6 * 1024,
+                         false},
+        InPlaceLimitCase{"second_hard_link_on_a_full_disk", "tmpfs", true, RLIM_INFINITY, false},
+        InPlaceLimitCase{"group_member_on_a_full_disk", "tmpfs", true, RLIM_INFINITY, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file of about 5 KB with a second name, written in place under a file-size limit of
+// 6 KB (`ulimit -f 6`): a key's long value fails the write, and every table after it stays.
+TEST(InPlaceLimit, WriteIniValueUnderASizeLimitLeavesTheFile) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / "system.conf";
+    std::string before = "[System]\r\nserveraddress=web:80\r\n[MIME-types]\r\n";
+    for (int i = 0; before.size() < 5000; ++i)
+        before += "ext" + std::to_string(i) + "=application/x-type-" + std::to_string(i) + "\r\n";
+    before += "[Associated-Real]\r\next=rm ram\r\n";
+    WriteFile(file, before);
+    fs::create_hard_link(file, dir.path() / "other-name.conf");
+    const std::string value(9000, 'x');
+
+    EXPECT_TRUE(FailsOnAFullDisk(
+        [&] { return WriteIniValue("System", "serveraddress", value, file.string()); }, 6 * 1024));
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(ReadFile(dir.path() / "other-name.conf"), before);
+
+    EXPECT_TRUE(WriteIniValue("System", "serveraddress", value, file.string()));
+    EXPECT_EQ(ReadIniValue("Associated-Real", "ext", "", file.string()), "rm ram");
+    EXPECT_EQ(ReadFile(dir.path() / "other-name.conf"), ReadFile(file));
+}
 
 TEST(WholeFile, ANewFileWithANameOf248BytesIsMade) {
     testing_support::TempDir dir;
