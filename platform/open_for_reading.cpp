@@ -9,9 +9,13 @@
 namespace platform {
 
 int OpenForReading(const std::filesystem::path& file, std::error_code& error) {
+    return OpenForReading(AT_FDCWD, file, error);
+}
+
+int OpenForReading(int folder, const std::filesystem::path& file, std::error_code& error) {
     error.clear();
     // Not waiting: a pipe with no writer, or a device that is not ready, answers at once.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::openat(folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error.assign(errno, std::generic_category());
         return -1;

@@ -15,4 +15,7 @@ namespace platform {
 // or socket). The caller closes it.
 int OpenForReading(const std::filesystem::path& file, std::error_code& error);
 
+// The same for `file` relative to the open folder `folder` (AT_FDCWD: the current folder).
+int OpenForReading(int folder, const std::filesystem::path& file, std::error_code& error);
+
 }  // namespace platform

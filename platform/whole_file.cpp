@@ -714,9 +714,11 @@ std::error_code CopyWholeFile(const fs::path& source, const Place& place, bool i
 
 std::error_code CopyWholeFile(int sourceFolder, const fs::path& source, const Place& place,
                               bool inNewFolder) {
-    const int in = ::openat(sourceFolder, source.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe or a device in the media's place is no file to copy, and must not hold the copy.
+    std::error_code opened;
+    const int in = OpenForReading(sourceFolder, source, opened);
     if (in < 0)
-        return LastError();
+        return opened;
     struct stat from {};
     std::error_code ec = ::fstat(in, &from) == 0 ? std::error_code() : LastError();
     if (!ec) {

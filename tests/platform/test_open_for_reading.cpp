@@ -103,3 +103,14 @@ TEST(OpenForReading, AWholeFileReadOfAPipeIsNoEmptyFile) {
 }
 
 }  // namespace
+
+TEST(OpenForReading, ACopyOfAPipeFailsAtOnceAndMakesNothing) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "config.exe").c_str(), 0600), 0);
+    fs::create_directory(dir / "cgi-bin");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(
+        platform::CopyWholeFile(dir / "config.exe", fs::path(dir / "cgi-bin") / "config.exe"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(fs::is_empty(dir / "cgi-bin"));
+}
