@@ -9,10 +9,12 @@
 namespace platform {
 
 int OpenForReading(const std::filesystem::path& file, std::error_code& error) {
-    return OpenForReading(AT_FDCWD, file, error);
+    struct stat opened {};
+    return OpenForReading(AT_FDCWD, file, error, opened);
 }
 
-int OpenForReading(int folder, const std::filesystem::path& file, std::error_code& error) {
+int OpenForReading(int folder, const std::filesystem::path& file, std::error_code& error,
+                   struct stat& opened) {
     error.clear();
     // Not waiting: a pipe with no writer, or a device that is not ready, answers at once.
     const int fd = ::openat(folder, file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -20,7 +22,6 @@ int OpenForReading(int folder, const std::filesystem::path& file, std::error_cod
         error.assign(errno, std::generic_category());
         return -1;
     }
-    struct stat opened {};
     int refusal = 0;
     if (::fstat(fd, &opened) != 0) {
         refusal = errno;

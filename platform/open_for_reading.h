@@ -4,6 +4,8 @@
 // writes waits for ever, and a device may never end. So the name is opened without waiting and
 // the file that was opened is judged: only a regular file is read. A link is followed, wherever
 // it leads, as every read follows links.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -15,7 +17,9 @@ namespace platform {
 // or socket). The caller closes it.
 int OpenForReading(const std::filesystem::path& file, std::error_code& error);
 
-// The same for `file` relative to the open folder `folder` (AT_FDCWD: the current folder).
-int OpenForReading(int folder, const std::filesystem::path& file, std::error_code& error);
+// The same for `file` relative to the open folder `folder` (AT_FDCWD: the current folder), with
+// what the file that was opened is, for a caller that needs its size or mode.
+int OpenForReading(int folder, const std::filesystem::path& file, std::error_code& error,
+                   struct stat& opened);
 
 }  // namespace platform

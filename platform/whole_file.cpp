@@ -715,18 +715,15 @@ std::error_code CopyWholeFile(const fs::path& source, const Place& place, bool i
 std::error_code CopyWholeFile(int sourceFolder, const fs::path& source, const Place& place,
                               bool inNewFolder) {
     // A pipe or a device in the media's place is no file to copy, and must not hold the copy.
-    std::error_code opened;
-    const int in = OpenForReading(sourceFolder, source, opened);
-    if (in < 0)
-        return opened;
+    std::error_code ec;
     struct stat from {};
-    std::error_code ec = ::fstat(in, &from) == 0 ? std::error_code() : LastError();
-    if (!ec) {
-        // Not flushed: the source is still there to copy again should the machine stop.
-        ec = Write(
-            place, [in, &from](int out) { return CopyFrom(in, from.st_size, out); }, from.st_size,
-            &from, FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
-    }
+    const int in = OpenForReading(sourceFolder, source, ec, from);
+    if (in < 0)
+        return ec;
+    // Not flushed: the source is still there to copy again should the machine stop.
+    ec = Write(
+        place, [in, &from](int out) { return CopyFrom(in, from.st_size, out); }, from.st_size,
+        &from, FileAccess::AsBefore, false, inNewFolder ? Sweep::None : Sweep::FolderOnce);
     ::close(in);
     return ec;
 }
