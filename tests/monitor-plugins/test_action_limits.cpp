@@ -11,25 +11,23 @@
 #include "fixtures/silent_name_server.h"
 #include "plugin_db.h"
 #include "support/db_admin.h"
+#include "waiting.h"
 
 namespace {
 
+using plugintest::Clock;
 using plugintest::HostRun;
 using plugintest::kLivewatch;
 using plugintest::PluginDb;
 using plugintest::RunStreamHost;
+using plugintest::SecondsSince;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using Clock = std::chrono::steady_clock;
 
 // A plug-in action's time, and what a loaded machine may add to a run of stream-host.
 constexpr double kActionLimit = 5.0;
 constexpr double kSlack = 3.0;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // One live connection, identifier 5: livewatch's start and one insert, two actions.
 const std::string kOneLiveConnection =
